@@ -1,0 +1,52 @@
+# KVELT: `make run` builds and starts the program, `make test` builds and
+# runs every test (AddressSanitizer + UndefinedBehaviorSanitizer).
+PREFIX      ?= /usr/local
+RUN_DIR     ?= build/release
+TEST_DIR    ?= build/test
+BENCH_DIR   ?= build/bench
+JOBS        ?= $(shell nproc)
+CMAKE       ?= cmake
+GEN         := -G Ninja
+
+.PHONY: all deps run test bench install build-release build-test clean
+
+all: build-release
+
+deps:
+	@scripts/install-deps.sh
+
+$(RUN_DIR)/build.ninja: | deps
+	$(CMAKE) -S . -B $(RUN_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKVELT_TESTS=OFF
+
+build-release: deps $(RUN_DIR)/build.ninja
+	$(CMAKE) --build $(RUN_DIR) -j $(JOBS)
+
+run: build-release
+	@scripts/run.sh $(RUN_DIR)/src/kvelt $(ARGS)
+
+$(TEST_DIR)/build.ninja: | deps
+	$(CMAKE) -S . -B $(TEST_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKVELT_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
+build-test: deps $(TEST_DIR)/build.ninja
+	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+$(BENCH_DIR)/build.ninja: | deps
+	$(CMAKE) -S . -B $(BENCH_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKVELT_TESTS=OFF -DKVELT_BENCH=ON
+
+bench: deps $(BENCH_DIR)/build.ninja
+	$(CMAKE) --build $(BENCH_DIR) -j $(JOBS)
+	scripts/bench.sh $(BENCH_DIR)
+
+install: deps
+	$(CMAKE) -S . -B $(RUN_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKVELT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CMAKE) --build $(RUN_DIR) -j $(JOBS)
+	$(CMAKE) --install $(RUN_DIR)
+	-update-mime-database $(PREFIX)/share/mime >/dev/null 2>&1
+	-update-desktop-database $(PREFIX)/share/applications >/dev/null 2>&1
+
+clean:
+	rm -rf build

@@ -1,0 +1,26 @@
+// kvelt-cli: the headless face of the workstation.
+#include "base/UserInteraction.h"
+#include "cli/Cli.h"
+
+#include <QGuiApplication>
+#include <clocale>
+
+namespace kvelt::cli {
+int dispatch(const QStringList &args);
+}
+
+int main(int argc, char **argv)
+{
+    // Rendering commands need fonts, so a GUI application on the offscreen
+    // platform unless a platform was chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QStringList args = QCoreApplication::arguments().mid(1);
+    kvelt::CliInteraction cli(kvelt::Answer::No);
+    kvelt::setInteraction(&cli);
+    const int rc = kvelt::cli::dispatch(args);
+    kvelt::setInteraction(nullptr);
+    return rc;
+}
