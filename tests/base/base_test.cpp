@@ -196,3 +196,32 @@ TEST(SettingsStore, RecordsCountOnlyAtTheirExactSizeAndRootsAreApart)
     s.write(SettingsRoot::User, QStringLiteral("Path to DB"), noNul);
     EXPECT_EQ(s.readString(SettingsRoot::User, QStringLiteral("Path to DB"))->size(), 260);
 }
+
+TEST(Names, UserEnteredNameRule)
+{
+    setInterfaceLanguage(Language::English);
+    struct Case {
+        const char16_t *in;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {u"  Well 12 ", true, ""},
+        {u"   ", false, "The name cannot be empty"},
+        {u"a/b", false, "Invalid characters in name"},
+        {u"a:b", false, "Invalid characters in name"},
+        {u"..", false, "Invalid characters in name"},
+        {u".", false, "Invalid characters in name"},
+        {u"...", true, ""},
+    };
+    for (const Case &c : cases) {
+        clearPendingError();
+        bool ok = false;
+        const QString out = checkUserName(QString::fromUtf16(c.in), &ok);
+        EXPECT_EQ(ok, c.ok) << QString::fromUtf16(c.in).toStdString();
+        EXPECT_EQ(takePendingError(), QString::fromLatin1(c.message));
+        if (ok)
+            EXPECT_EQ(out, QString::fromUtf16(c.in).trimmed());
+    }
+    EXPECT_FALSE(isValidUserName(QStringLiteral(" x")));
+    EXPECT_TRUE(isValidUserName(QStringLiteral("x")));
+}
