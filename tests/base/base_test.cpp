@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "base/FileFormat.h"
 #include "base/Messages.h"
+#include "base/Names.h"
 #include "base/Numbers.h"
 #include "base/PendingError.h"
 #include "base/SettingsStore.h"
@@ -219,8 +220,9 @@ TEST(Names, UserEnteredNameRule)
         const QString out = checkUserName(QString::fromUtf16(c.in), &ok);
         EXPECT_EQ(ok, c.ok) << QString::fromUtf16(c.in).toStdString();
         EXPECT_EQ(takePendingError(), QString::fromLatin1(c.message));
-        if (ok)
+        if (ok) {
             EXPECT_EQ(out, QString::fromUtf16(c.in).trimmed());
+        }
     }
     EXPECT_FALSE(isValidUserName(QStringLiteral(" x")));
     EXPECT_TRUE(isValidUserName(QStringLiteral("x")));
