@@ -14,6 +14,7 @@
 namespace kvelt::cli {
 
 QString jsonAsText(const QJsonValue &v, const QString &indent = {});
+bool applyLanguage(const Args &a);
 
 namespace {
 
@@ -29,8 +30,8 @@ QString expectedNameOf(const QString &path)
 
 int researchDump(const QStringList &rest)
 {
-    Args a(rest, {QStringLiteral("--json"), QStringLiteral("--convert")}, {});
-    if (!a.ok() || a.positional().size() != 1)
+    Args a(rest, {QStringLiteral("--json"), QStringLiteral("--convert")}, {QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("research");
     const QString path = a.positional()[0];
     QByteArray data;
@@ -81,8 +82,9 @@ int researchCommand(const QStringList &args)
 
 int recordDump(const QStringList &rest)
 {
-    Args a(rest, {QStringLiteral("--json"), QStringLiteral("--legacy")}, {QStringLiteral("--kind"), QStringLiteral("--offset")});
-    if (!a.ok() || a.positional().size() != 1)
+    Args a(rest, {QStringLiteral("--json"), QStringLiteral("--legacy")},
+           {QStringLiteral("--kind"), QStringLiteral("--offset"), QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("record");
     const QString kind = a.option(QStringLiteral("--kind"));
     const std::optional<std::int64_t> offset = parseInt(a.option(QStringLiteral("--offset"), QStringLiteral("0")));
@@ -135,10 +137,10 @@ int recordCommand(const QStringList &args)
 }
 
 Command research("research",
-                 "  kvelt-cli research dump FILE [--json] [--convert]   (Q7.q7res or an exported Research file)",
+                 "  kvelt-cli research dump FILE [--json] [--convert] [--lang en|ru]   (Q7.q7res or an exported Research file)",
                  researchCommand);
 Command record("record",
-               "  kvelt-cli record dump --kind sinfolog|assembly FILE --offset N [--json] [--legacy]",
+               "  kvelt-cli record dump --kind sinfolog|assembly FILE --offset N [--json] [--legacy] [--lang en|ru]",
                recordCommand);
 
 } // namespace

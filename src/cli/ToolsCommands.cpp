@@ -52,7 +52,8 @@ QString jsonAsText(const QJsonValue &v, const QString &indent)
     return out;
 }
 
-namespace {
+// Interface language of the names in dumps: --lang en|ru.
+bool applyLanguage(const Args &a);
 
 bool applyLanguage(const Args &a)
 {
@@ -67,6 +68,8 @@ bool applyLanguage(const Args &a)
         return false;
     return true;
 }
+
+namespace {
 
 // Reads a tool description file without changing it: a legacy file is
 // converted in memory only.

@@ -156,7 +156,7 @@ bool readToolBlocks(ByteReader &r, std::int64_t count, bool legacy, std::vector<
     return true;
 }
 
-bool nameTaken(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool nameTaken(const QString &a, const QString &b) { return a == b; }
 
 } // namespace
 

@@ -378,8 +378,8 @@ TEST(ToolEditing, CountsStayWithinTheirFieldWidths)
     EXPECT_EQ(takePendingError(), msg(MsgId::NameInvalidChars));
     EXPECT_FALSE(db.renameTool(0, QStringLiteral("  ")));
     EXPECT_EQ(takePendingError(), msg(MsgId::NameEmpty));
-    EXPECT_FALSE(db.renameModule(0, 1, QStringLiteral("m0")));
-    EXPECT_EQ(takePendingError(), msgf(ToolMsg::DuplicateModule, {QStringLiteral("m0")}));
+    EXPECT_FALSE(db.renameModule(0, 1, QStringLiteral("M0")));
+    EXPECT_EQ(takePendingError(), msgf(ToolMsg::DuplicateModule, {QStringLiteral("M0")}));
 }
 
 TEST(ToolEditing, ReadingReferencesStayInsideTheirModule)
