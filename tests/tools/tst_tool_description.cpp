@@ -48,6 +48,17 @@ private Q_SLOTS:
             dlg.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dlg));
             dlg.grab().save(qEnvironmentVariable("KVELT_GRAB_DIR") + QStringLiteral("/tool_description.png"));
+            // The Russian interface reads its own file, with the default
+            // descriptions installed under its own name.
+            setInterfaceLanguage(Language::Russian);
+            ToolDescriptionDlg ru(grad);
+            QVERIFY(QFileInfo::exists(grad + QStringLiteral("/Аппаратура")));
+            ru.toolList()->setCurrentRow(2);
+            ru.resize(ru.sizeHint());
+            ru.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&ru));
+            ru.grab().save(qEnvironmentVariable("KVELT_GRAB_DIR") + QStringLiteral("/tool_description_ru.png"));
+            setInterfaceLanguage(Language::English);
         }
 
         dlg.voltageSpin()->setValue(200);
@@ -93,6 +104,26 @@ private Q_SLOTS:
         QByteArray onDisk;
         QVERIFY(readWholeFile(CToolBD::filePath(grad), &onDisk));
         QCOMPARE(onDisk, before);
+    }
+
+    void damagedFileIsShownAndNeverReplaced()
+    {
+        test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scope(&ui);
+        const QString grad = env.root() + QStringLiteral("/grad");
+        QByteArray damaged = defaultToolBase(Language::English).toBytes();
+        damaged.chop(5);
+        const QString path = env.writeFile(QStringLiteral("grad/Tools"), damaged);
+        ToolDescriptionDlg dlg(grad);
+        QCOMPARE(ui.texts(), QStringList{msg(17431)});
+        QCOMPARE(dlg.toolList()->count(), 0);
+        QVERIFY(!dlg.editable());
+        QVERIFY(!dlg.okButton()->isEnabled());
+        dlg.accept();
+        QByteArray onDisk;
+        QVERIFY(readWholeFile(path, &onDisk));
+        QCOMPARE(onDisk, damaged);
     }
 };
 

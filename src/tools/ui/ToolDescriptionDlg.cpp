@@ -55,8 +55,13 @@ ToolDescriptionDlg::ToolDescriptionDlg(const QString &gradDir, QWidget *parent) 
     m_path = CToolBD::filePath(gradDir);
     if (!QFileInfo::exists(m_path) && !installDefaultToolFile(gradDir))
         showPendingErrorBox();
-    if (QFileInfo::exists(m_path) && !m_db.load(m_path))
+    if (QFileInfo::exists(m_path) && !m_db.load(m_path)) {
+        // A file that cannot be read is never replaced from here: the lists
+        // stay empty and nothing can be edited until the file is repaired
+        // or removed (then the defaults are installed again).
         showPendingErrorBox();
+        m_body->setEnabled(false);
+    }
     fillTools(m_db.tools.empty() ? -1 : 0);
     m_ok->setEnabled(false);
 }
@@ -175,13 +180,17 @@ void ToolDescriptionDlg::buildUi()
                                           [this] { moveReading(1); }),
                               readingFields);
 
-    auto *grid = new QGridLayout;
+    m_body = new QWidget;
+    auto *grid = new QGridLayout(m_body);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(toolsBox, 0, 0);
     grid->addWidget(modulesBox, 0, 1);
     grid->addWidget(channelsBox, 1, 0);
     grid->addWidget(readingsBox, 1, 1);
 
-    auto *bottom = new QHBoxLayout;
+    auto *exchange = new QWidget;
+    auto *bottom = new QHBoxLayout(exchange);
+    bottom->setContentsMargins(0, 0, 0, 0);
     auto button = [this, bottom](int text, void (ToolDescriptionDlg::*slot)()) {
         auto *b = new QPushButton(msg(text));
         b->setAutoDefault(false);
@@ -194,13 +203,22 @@ void ToolDescriptionDlg::buildUi()
     button(ToolMsg::ImportTool, &ToolDescriptionDlg::importTool);
     m_importModule = button(ToolMsg::ImportModule, &ToolDescriptionDlg::importModule);
     bottom->addStretch();
-    m_ok = button(ToolMsg::Ok, &ToolDescriptionDlg::accept);
+    grid->addWidget(exchange, 2, 0, 1, 2);
+
+    auto *closing = new QHBoxLayout;
+    closing->addStretch();
+    m_ok = new QPushButton(msg(ToolMsg::Ok));
     m_ok->setDefault(true);
-    button(ToolMsg::Cancel, &ToolDescriptionDlg::reject);
+    connect(m_ok, &QPushButton::clicked, this, &ToolDescriptionDlg::accept);
+    auto *cancel = new QPushButton(msg(ToolMsg::Cancel));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &ToolDescriptionDlg::reject);
+    closing->addWidget(m_ok);
+    closing->addWidget(cancel);
 
     auto *top = new QVBoxLayout(this);
-    top->addLayout(grid);
-    top->addLayout(bottom);
+    top->addWidget(m_body);
+    top->addLayout(closing);
 
     connect(m_tools, &QListWidget::currentRowChanged, this, [this] {
         if (!m_updating)
@@ -242,6 +260,8 @@ QString ToolDescriptionDlg::readingText(const SDesParW &p)
 {
     return QStringLiteral("%1%2 %3").arg(p.basicChannel(), 2).arg(p.flag() ? QLatin1Char('v') : QLatin1Char(' ')).arg(p.mnemonic());
 }
+
+bool ToolDescriptionDlg::editable() const { return m_body->isEnabled(); }
 
 int ToolDescriptionDlg::tool() const { return m_tools->currentRow(); }
 int ToolDescriptionDlg::module() const { return m_modules->currentRow(); }

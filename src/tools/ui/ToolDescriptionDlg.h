@@ -37,6 +37,7 @@ public:
     QSpinBox *basicSpin() const { return m_basic; }
     QSpinBox *additionalSpin() const { return m_additional; }
     QPushButton *okButton() const { return m_ok; }
+    bool editable() const;
 
     // Text of a reading in its list: basic channel in two places, the flag
     // letter or a blank, a blank and the mnemonic.
@@ -95,6 +96,7 @@ private:
     bool m_modified = false;
     int m_updating = 0;
 
+    QWidget *m_body = nullptr;
     QListWidget *m_tools = nullptr;
     QListWidget *m_modules = nullptr;
     QListWidget *m_channels = nullptr;
