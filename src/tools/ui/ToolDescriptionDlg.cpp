@@ -440,14 +440,23 @@ void ToolDescriptionDlg::toolFieldEdited()
         return;
     SDesTooW &r = t->rec;
     const QByteArray before = r.raw();
-    if (m_telemetry->currentIndex() >= 0)
+    // Only the field that differs from what is shown is written, so stored
+    // values the fields show rounded (thresholds not a multiple of 5, a gain
+    // of 0 shown as 1) stay as they are.
+    if (m_telemetry->currentIndex() >= 0 && m_telemetry->currentIndex() != r.telemetry())
         r.setTelemetry(m_telemetry->currentIndex());
-    r.setVoltage(m_voltage->value());
-    r.setNegativePolarity(m_polarity->currentIndex() == 1);
-    r.setThresholdNegRaw(m_thresholdNeg->value() * 5);
-    r.setThresholdPosRaw(m_thresholdPos->value() * 5);
-    r.setGainNeg(m_gainNeg->value());
-    r.setGainPos(m_gainPos->value());
+    if (m_voltage->value() != r.voltage())
+        r.setVoltage(m_voltage->value());
+    if ((m_polarity->currentIndex() == 1) != r.negativePolarity())
+        r.setNegativePolarity(m_polarity->currentIndex() == 1);
+    if (m_thresholdNeg->value() != r.thresholdNegRaw() / 5)
+        r.setThresholdNegRaw(m_thresholdNeg->value() * 5);
+    if (m_thresholdPos->value() != r.thresholdPosRaw() / 5)
+        r.setThresholdPosRaw(m_thresholdPos->value() * 5);
+    if (m_gainNeg->value() != r.gainNeg())
+        r.setGainNeg(m_gainNeg->value());
+    if (m_gainPos->value() != r.gainPos())
+        r.setGainPos(m_gainPos->value());
     if (r.raw() != before)
         markModified();
     showToolFields();
