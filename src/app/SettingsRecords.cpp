@@ -246,7 +246,7 @@ FieldList MeasureInfo::fields() const
     add("  подстр.", qint64(oscTuning()));
     add("  комп.", qint64(oscCompensation()));
     add("  половина отсчетов", oscHalfSamples());
-    add("reserved 16", hexWord(u32(16)));
+    add("reserved 16", hexWord(word(16)));
     add("Invert depth", qint64(invertDepth()));
     add("port/type word", hexWord(portWord()));
     add("  COM port", qint64(comPort()));
@@ -258,7 +258,7 @@ FieldList MeasureInfo::fields() const
     add("  pulses per 1 m", qint64(pulsesPerMetre()));
     add("  cable length code", qint64(cableLengthCode()));
     add("capture window of magnetic scores, cm", qint64(scoreCaptureWindowCm()));
-    add("reserved 40", hexWord(u32(40)));
+    add("reserved 40", hexWord(word(40)));
     add("distance to the first dual score, m", qint64(firstDualScoreDistanceM()));
     add("timing word", hexWord(timingWord()));
     add("  time quantum, 1/20 s", qint64(timeQuantum()));
@@ -288,7 +288,7 @@ void GraphicInfo::setDefaults()
         setCurveColour(i, kDefaultColours[i]);
     setCurveThickness(2);
     setScaleIndex(2);
-    putU32(40, 2);
+    setWord(40, 2);
     setPlottingMode(0);
     setPixelsPerCm(40);
     setDetailedGrid(true);
@@ -315,14 +315,14 @@ FieldList GraphicInfo::fields() const
         f.append({QString::fromLatin1(kLevelNames[i]) + QStringLiteral(" level colour"), colorrefText(curveColour(i))});
     f.append({QStringLiteral("curve thickness"), qint64(curveThickness())});
     f.append({QStringLiteral("scale index"), qint64(scaleIndex())});
-    f.append({QStringLiteral("reserved 40"), hexWord(u32(40))});
+    f.append({QStringLiteral("reserved 40"), hexWord(word(40))});
     f.append({QStringLiteral("mode word"), hexWord(modeWord())});
     f.append({QStringLiteral("  plotting mode"), plottingMode() == 0 ? QStringLiteral("0 Uneconomic (the smooth)")
                                                  : plottingMode() == 1 ? QStringLiteral("1 Economic (with blinking)")
                                                                        : QString::number(plottingMode())});
     f.append({QStringLiteral("  superposition regime"), superposition()});
     f.append({QStringLiteral("pixels per 1 cm"), qint64(pixelsPerCm())});
-    f.append({QStringLiteral("reserved 52"), hexWord(u32(52))});
+    f.append({QStringLiteral("reserved 52"), hexWord(word(52))});
     f.append({QStringLiteral("detailed grid"), detailedGrid()});
     return f;
 }
@@ -355,7 +355,7 @@ FieldList ProgramInfo::fields() const
             f.append({QStringLiteral("  Vuveruz-2 terminal panel shown"), vuveruzTerminalPanel()});
             continue;
         }
-        f.append({QString::fromLatin1(s.name), qint64(u32(int(s.offset)))});
+        f.append({QString::fromLatin1(s.name), qint64(word(int(s.offset)))});
     }
     return f;
 }
@@ -373,7 +373,7 @@ void EditorColorizer::setDefaults()
     setEntryBold(2, true);
     setPlainTextColour(0x00FF00);
     // The character format, field by field.
-    putU32(100, 116);          // size of the format
+    setWord(100, 116);          // size of the format
     setFormatMask(0xF8400002u);
     setFontHeightTwips(200);
     setCharSet(204);

@@ -12,6 +12,7 @@
 //   clamp() runs after every load, whether the record was read or defaulted.
 
 #include "base/Bytes.h"
+#include "base/FixedRecord.h"
 #include "base/RecordLayout.h"
 
 #include <QByteArray>
@@ -43,36 +44,6 @@ inline const char *const WindowPlacement = "Window Placement";    // user
 // Decoded fields of a record in display order (name, value), for dumps.
 using FieldList = QList<QPair<QString, QJsonValue>>;
 
-// A record of fixed size kept as its raw bytes.
-template <int N>
-class FixedRecord {
-public:
-    static constexpr int kSize = N;
-    FixedRecord() : m_raw(N, '\0') {}
-    const QByteArray &raw() const { return m_raw; }
-    // Takes the bytes only when they have exactly the record's size.
-    bool setRaw(const QByteArray &bytes)
-    {
-        if (bytes.size() != N)
-            return false;
-        m_raw = bytes;
-        return true;
-    }
-    void zero() { m_raw.fill('\0', N); }
-    bool operator==(const FixedRecord &o) const { return m_raw == o.m_raw; }
-
-protected:
-    std::uint32_t u32(int off) const { return getU32(m_raw, off); }
-    void putU32(int off, std::uint32_t v) { setU32(m_raw, off, v); }
-    std::uint32_t bits(int off, int lo, int hi) const { return bitsOf(u32(off), lo, hi); }
-    void putBits(int off, int lo, int hi, std::uint32_t v) { putU32(off, withBits(u32(off), lo, hi, v)); }
-    bool bit(int off, int b) const { return bits(off, b, b) != 0; }
-    void putBit(int off, int b, bool on) { putBits(off, b, b, on ? 1u : 0u); }
-    std::uint8_t u8(int off) const { return std::uint8_t(m_raw.at(off)); }
-    void putU8(int off, std::uint8_t v) { m_raw[off] = char(v); }
-
-    QByteArray m_raw;
-};
 
 // ---------------------------------------------------------------------------
 // "Measure Info" (744 bytes, station): 588 bytes of measuring settings and
@@ -125,82 +96,82 @@ public:
     FieldList fields() const;
 
     // offset 0
-    std::uint32_t recordingState() const { return u32(0); }
-    void setRecordingState(std::uint32_t v) { putU32(0, v); }
+    std::uint32_t recordingState() const { return word(0); }
+    void setRecordingState(std::uint32_t v) { setWord(0, v); }
     std::uint32_t emulationVelocity() const { return bits(0, 16, 31); }
-    void setEmulationVelocity(std::uint32_t v) { putBits(0, 16, 31, v); }
+    void setEmulationVelocity(std::uint32_t v) { setBits(0, 16, 31, v); }
     bool cableEquivalent() const { return bit(0, 9); }
-    void setCableEquivalent(bool on) { putBit(0, 9, on); }
+    void setCableEquivalent(bool on) { setBit(0, 9, on); }
     bool vuveruzTool() const { return bit(0, 15); }
-    void setVuveruzTool(bool on) { putBit(0, 15, on); }
+    void setVuveruzTool(bool on) { setBit(0, 15, on); }
     // offset 4
-    std::uint32_t convertingParamCount() const { return u32(4); }
-    void setConvertingParamCount(std::uint32_t v) { putU32(4, v); }
+    std::uint32_t convertingParamCount() const { return word(4); }
+    void setConvertingParamCount(std::uint32_t v) { setWord(4, v); }
     // offset 8
-    std::uint32_t movementWindowCm() const { return u32(8); }
-    void setMovementWindowCm(std::uint32_t v) { putU32(8, v); }
+    std::uint32_t movementWindowCm() const { return word(8); }
+    void setMovementWindowCm(std::uint32_t v) { setWord(8, v); }
     // offset 12
-    std::uint32_t oscilloscopeWord() const { return u32(12); }
-    void setOscilloscopeWord(std::uint32_t v) { putU32(12, v); }
+    std::uint32_t oscilloscopeWord() const { return word(12); }
+    void setOscilloscopeWord(std::uint32_t v) { setWord(12, v); }
     std::uint32_t oscPeriod() const { return bits(12, 0, 7); }
-    void setOscPeriod(std::uint32_t v) { putBits(12, 0, 7, v); }
+    void setOscPeriod(std::uint32_t v) { setBits(12, 0, 7, v); }
     std::uint32_t oscLevel() const { return bits(12, 8, 12); }
-    void setOscLevel(std::uint32_t v) { putBits(12, 8, 12, v); }
+    void setOscLevel(std::uint32_t v) { setBits(12, 8, 12, v); }
     bool oscIntegerCalc() const { return bit(12, 13); }
-    void setOscIntegerCalc(bool on) { putBit(12, 13, on); }
+    void setOscIntegerCalc(bool on) { setBit(12, 13, on); }
     bool oscTrackWorst() const { return bit(12, 14); }
-    void setOscTrackWorst(bool on) { putBit(12, 14, on); }
+    void setOscTrackWorst(bool on) { setBit(12, 14, on); }
     bool oscPhaseModulation() const { return bit(12, 15); }
-    void setOscPhaseModulation(bool on) { putBit(12, 15, on); }
+    void setOscPhaseModulation(bool on) { setBit(12, 15, on); }
     std::uint32_t oscTuning() const { return bits(12, 16, 23); }
-    void setOscTuning(std::uint32_t v) { putBits(12, 16, 23, v); }
+    void setOscTuning(std::uint32_t v) { setBits(12, 16, 23, v); }
     std::uint32_t oscCompensation() const { return bits(12, 24, 29); }
-    void setOscCompensation(std::uint32_t v) { putBits(12, 24, 29, v); }
+    void setOscCompensation(std::uint32_t v) { setBits(12, 24, 29, v); }
     bool oscHalfSamples() const { return bit(12, 31); }
-    void setOscHalfSamples(bool on) { putBit(12, 31, on); }
+    void setOscHalfSamples(bool on) { setBit(12, 31, on); }
     // offset 20
-    std::uint32_t invertDepth() const { return u32(20); }
-    void setInvertDepth(std::uint32_t v) { putU32(20, v); }
+    std::uint32_t invertDepth() const { return word(20); }
+    void setInvertDepth(std::uint32_t v) { setWord(20, v); }
     // offset 24
-    std::uint32_t portWord() const { return u32(24); }
-    void setPortWord(std::uint32_t v) { putU32(24, v); }
+    std::uint32_t portWord() const { return word(24); }
+    void setPortWord(std::uint32_t v) { setWord(24, v); }
     std::uint32_t comPort() const { return bits(24, 0, 7); }
-    void setComPort(std::uint32_t v) { putBits(24, 0, 7, v); }
+    void setComPort(std::uint32_t v) { setBits(24, 0, 7, v); }
     std::uint32_t controlUnitType() const { return bits(24, 8, 15); }
-    void setControlUnitType(std::uint32_t v) { putBits(24, 8, 15, v); }
+    void setControlUnitType(std::uint32_t v) { setBits(24, 8, 15, v); }
     std::uint32_t signalledEventCount() const { return bits(24, 16, 20); }
-    void setSignalledEventCount(std::uint32_t v) { putBits(24, 16, 20, v); }
+    void setSignalledEventCount(std::uint32_t v) { setBits(24, 16, 20, v); }
     bool dualScoreAbove() const { return bit(24, 31); }
-    void setDualScoreAbove(bool on) { putBit(24, 31, on); }
+    void setDualScoreAbove(bool on) { setBit(24, 31, on); }
     // offset 28
-    std::uint32_t depthGaugeType() const { return u32(28); }
-    void setDepthGaugeType(std::uint32_t v) { putU32(28, v); }
+    std::uint32_t depthGaugeType() const { return word(28); }
+    void setDepthGaugeType(std::uint32_t v) { setWord(28, v); }
     // offset 32
-    std::uint32_t pulsesWord() const { return u32(32); }
-    void setPulsesWord(std::uint32_t v) { putU32(32, v); }
+    std::uint32_t pulsesWord() const { return word(32); }
+    void setPulsesWord(std::uint32_t v) { setWord(32, v); }
     std::uint32_t pulsesPerMetre() const { return bits(32, 0, 15); }
-    void setPulsesPerMetre(std::uint32_t v) { putBits(32, 0, 15, v); }
+    void setPulsesPerMetre(std::uint32_t v) { setBits(32, 0, 15, v); }
     std::uint32_t cableLengthCode() const { return bits(32, 16, 23); }
-    void setCableLengthCode(std::uint32_t v) { putBits(32, 16, 23, v); }
+    void setCableLengthCode(std::uint32_t v) { setBits(32, 16, 23, v); }
     // offset 36, 44
-    std::uint32_t scoreCaptureWindowCm() const { return u32(36); }
-    void setScoreCaptureWindowCm(std::uint32_t v) { putU32(36, v); }
-    std::uint32_t firstDualScoreDistanceM() const { return u32(44); }
-    void setFirstDualScoreDistanceM(std::uint32_t v) { putU32(44, v); }
+    std::uint32_t scoreCaptureWindowCm() const { return word(36); }
+    void setScoreCaptureWindowCm(std::uint32_t v) { setWord(36, v); }
+    std::uint32_t firstDualScoreDistanceM() const { return word(44); }
+    void setFirstDualScoreDistanceM(std::uint32_t v) { setWord(44, v); }
     // offset 48
-    std::uint32_t timingWord() const { return u32(48); }
-    void setTimingWord(std::uint32_t v) { putU32(48, v); }
+    std::uint32_t timingWord() const { return word(48); }
+    void setTimingWord(std::uint32_t v) { setWord(48, v); }
     std::uint32_t timeQuantum() const { return bits(48, 0, 4); }
-    void setTimeQuantum(std::uint32_t v) { putBits(48, 0, 4, v); }
+    void setTimeQuantum(std::uint32_t v) { setBits(48, 0, 4, v); }
     std::uint32_t depthStepCm() const { return bits(48, 5, 9); }
-    void setDepthStepCm(std::uint32_t v) { putBits(48, 5, 9, v); }
+    void setDepthStepCm(std::uint32_t v) { setBits(48, 5, 9, v); }
     std::uint32_t frameDivisor() const { return bits(48, 16, 31); }
-    void setFrameDivisor(std::uint32_t v) { putBits(48, 16, 31, v); }
+    void setFrameDivisor(std::uint32_t v) { setBits(48, 16, 31, v); }
     // offset 52, 56
-    std::uint32_t oscAmplitudeScale() const { return u32(52); }
-    void setOscAmplitudeScale(std::uint32_t v) { putU32(52, v); }
-    std::uint32_t oscTimeScale() const { return u32(56); }
-    void setOscTimeScale(std::uint32_t v) { putU32(56, v); }
+    std::uint32_t oscAmplitudeScale() const { return word(52); }
+    void setOscAmplitudeScale(std::uint32_t v) { setWord(52, v); }
+    std::uint32_t oscTimeScale() const { return word(56); }
+    void setOscTimeScale(std::uint32_t v) { setWord(56, v); }
     // offset 60, 64
     std::int32_t lastDepthCm() const { return getI32(m_raw, 60); }
     void setLastDepthCm(std::int32_t v) { setI32(m_raw, 60, v); }
@@ -216,12 +187,12 @@ public:
     void setToolIndex(std::int32_t v) { setI32(m_raw, 588, v); }
     QByteArray toolDescription() const { return m_raw.mid(592, kToolDescriptionSize); }
     void setToolDescription(const QByteArray &rec140);
-    std::uint32_t moduleCount() const { return u32(732); }
-    void setModuleCount(std::uint32_t v) { putU32(732, v); }
-    std::uint32_t channelCount() const { return u32(736); }
-    void setChannelCount(std::uint32_t v) { putU32(736, v); }
-    std::uint32_t readingCount() const { return u32(740); }
-    void setReadingCount(std::uint32_t v) { putU32(740, v); }
+    std::uint32_t moduleCount() const { return word(732); }
+    void setModuleCount(std::uint32_t v) { setWord(732, v); }
+    std::uint32_t channelCount() const { return word(736); }
+    void setChannelCount(std::uint32_t v) { setWord(736, v); }
+    std::uint32_t readingCount() const { return word(740); }
+    void setReadingCount(std::uint32_t v) { setWord(740, v); }
 };
 
 // ---------------------------------------------------------------------------
@@ -249,23 +220,23 @@ public:
     void clamp();
     FieldList fields() const;
 
-    std::uint32_t curveColour(int level) const { return u32(4 * level); }
-    void setCurveColour(int level, std::uint32_t colorref) { putU32(4 * level, colorref); }
-    std::uint32_t curveThickness() const { return u32(32); }
-    void setCurveThickness(std::uint32_t v) { putU32(32, v); }
-    std::uint32_t scaleIndex() const { return u32(36); }
-    void setScaleIndex(std::uint32_t v) { putU32(36, v); }
-    std::uint32_t modeWord() const { return u32(44); }
-    void setModeWord(std::uint32_t v) { putU32(44, v); }
+    std::uint32_t curveColour(int level) const { return word(4 * level); }
+    void setCurveColour(int level, std::uint32_t colorref) { setWord(4 * level, colorref); }
+    std::uint32_t curveThickness() const { return word(32); }
+    void setCurveThickness(std::uint32_t v) { setWord(32, v); }
+    std::uint32_t scaleIndex() const { return word(36); }
+    void setScaleIndex(std::uint32_t v) { setWord(36, v); }
+    std::uint32_t modeWord() const { return word(44); }
+    void setModeWord(std::uint32_t v) { setWord(44, v); }
     // 0 "Uneconomic (the smooth)", 1 "Economic (with blinking)"
     std::uint32_t plottingMode() const { return bits(44, 0, 1); }
-    void setPlottingMode(std::uint32_t v) { putBits(44, 0, 1, v); }
+    void setPlottingMode(std::uint32_t v) { setBits(44, 0, 1, v); }
     bool superposition() const { return bit(44, 31); }
-    void setSuperposition(bool on) { putBit(44, 31, on); }
-    std::uint32_t pixelsPerCm() const { return u32(48); }
-    void setPixelsPerCm(std::uint32_t v) { putU32(48, v); }
-    bool detailedGrid() const { return u32(56) != 0; }
-    void setDetailedGrid(bool on) { putU32(56, on ? 1u : 0u); }
+    void setSuperposition(bool on) { setBit(44, 31, on); }
+    std::uint32_t pixelsPerCm() const { return word(48); }
+    void setPixelsPerCm(std::uint32_t v) { setWord(48, v); }
+    bool detailedGrid() const { return word(56) != 0; }
+    void setDetailedGrid(bool on) { setWord(56, on ? 1u : 0u); }
 };
 
 // ---------------------------------------------------------------------------
@@ -288,28 +259,28 @@ public:
     void setDefaults();
     FieldList fields() const;
 
-    std::uint32_t recordingBufferPanel() const { return u32(0); }
-    void setRecordingBufferPanel(std::uint32_t v) { putU32(0, v); }
-    std::uint32_t depthVelocityWindow() const { return u32(4); }
-    void setDepthVelocityWindow(std::uint32_t v) { putU32(4, v); }
-    std::uint32_t readingsInOneLine() const { return u32(8); }
-    void setReadingsInOneLine(std::uint32_t v) { putU32(8, v); }
-    std::uint32_t removeImportedResearch() const { return u32(12); }
-    void setRemoveImportedResearch(std::uint32_t v) { putU32(12, v); }
-    std::uint32_t editRegime() const { return u32(16); }
-    void setEditRegime(std::uint32_t v) { putU32(16, v); }
-    std::uint32_t transparentDepthWindow() const { return u32(20); }
-    void setTransparentDepthWindow(std::uint32_t v) { putU32(20, v); }
-    std::uint32_t transparencyPercent() const { return u32(24); }
-    void setTransparencyPercent(std::uint32_t v) { putU32(24, v); }
-    std::uint32_t panelsWord() const { return u32(28); }
-    void setPanelsWord(std::uint32_t v) { putU32(28, v); }
+    std::uint32_t recordingBufferPanel() const { return word(0); }
+    void setRecordingBufferPanel(std::uint32_t v) { setWord(0, v); }
+    std::uint32_t depthVelocityWindow() const { return word(4); }
+    void setDepthVelocityWindow(std::uint32_t v) { setWord(4, v); }
+    std::uint32_t readingsInOneLine() const { return word(8); }
+    void setReadingsInOneLine(std::uint32_t v) { setWord(8, v); }
+    std::uint32_t removeImportedResearch() const { return word(12); }
+    void setRemoveImportedResearch(std::uint32_t v) { setWord(12, v); }
+    std::uint32_t editRegime() const { return word(16); }
+    void setEditRegime(std::uint32_t v) { setWord(16, v); }
+    std::uint32_t transparentDepthWindow() const { return word(20); }
+    void setTransparentDepthWindow(std::uint32_t v) { setWord(20, v); }
+    std::uint32_t transparencyPercent() const { return word(24); }
+    void setTransparencyPercent(std::uint32_t v) { setWord(24, v); }
+    std::uint32_t panelsWord() const { return word(28); }
+    void setPanelsWord(std::uint32_t v) { setWord(28, v); }
     bool numeralMonitoringPanel() const { return bit(28, 0); }
-    void setNumeralMonitoringPanel(bool on) { putBit(28, 0, on); }
+    void setNumeralMonitoringPanel(bool on) { setBit(28, 0, on); }
     bool vuveruzTerminalPanel() const { return bit(28, 2); }
-    void setVuveruzTerminalPanel(bool on) { putBit(28, 2, on); }
-    std::uint32_t englishInterface() const { return u32(556); }
-    void setEnglishInterface(std::uint32_t v) { putU32(556, v); }
+    void setVuveruzTerminalPanel(bool on) { setBit(28, 2, on); }
+    std::uint32_t englishInterface() const { return word(556); }
+    void setEnglishInterface(std::uint32_t v) { setWord(556, v); }
 };
 
 // ---------------------------------------------------------------------------
@@ -340,34 +311,34 @@ public:
     void setDefaults();
     FieldList fields() const;
 
-    std::uint32_t entryColour(int i) const { return u32(12 * i); }
-    void setEntryColour(int i, std::uint32_t c) { putU32(12 * i, c); }
-    bool entryBold(int i) const { return u32(12 * i + 4) != 0; }
-    void setEntryBold(int i, bool on) { putU32(12 * i + 4, on ? 1u : 0u); }
-    bool entryItalic(int i) const { return u32(12 * i + 8) != 0; }
-    void setEntryItalic(int i, bool on) { putU32(12 * i + 8, on ? 1u : 0u); }
-    std::uint32_t plainTextColour() const { return u32(96); }
-    void setPlainTextColour(std::uint32_t c) { putU32(96, c); }
+    std::uint32_t entryColour(int i) const { return word(12 * i); }
+    void setEntryColour(int i, std::uint32_t c) { setWord(12 * i, c); }
+    bool entryBold(int i) const { return word(12 * i + 4) != 0; }
+    void setEntryBold(int i, bool on) { setWord(12 * i + 4, on ? 1u : 0u); }
+    bool entryItalic(int i) const { return word(12 * i + 8) != 0; }
+    void setEntryItalic(int i, bool on) { setWord(12 * i + 8, on ? 1u : 0u); }
+    std::uint32_t plainTextColour() const { return word(96); }
+    void setPlainTextColour(std::uint32_t c) { setWord(96, c); }
 
     // The character format at offset 100.
-    std::uint32_t formatSize() const { return u32(100); }
-    std::uint32_t formatMask() const { return u32(104); }
-    void setFormatMask(std::uint32_t v) { putU32(104, v); }
-    std::uint32_t formatEffects() const { return u32(108); }
+    std::uint32_t formatSize() const { return word(100); }
+    std::uint32_t formatMask() const { return word(104); }
+    void setFormatMask(std::uint32_t v) { setWord(104, v); }
+    std::uint32_t formatEffects() const { return word(108); }
     std::int32_t fontHeightTwips() const { return getI32(m_raw, 112); }
     void setFontHeightTwips(std::int32_t v) { setI32(m_raw, 112, v); }
-    std::uint32_t formatTextColour() const { return u32(120); }
-    std::uint8_t charSet() const { return u8(124); }
-    void setCharSet(std::uint8_t v) { putU8(124, v); }
-    std::uint8_t pitchAndFamily() const { return u8(125); }
-    void setPitchAndFamily(std::uint8_t v) { putU8(125, v); }
+    std::uint32_t formatTextColour() const { return word(120); }
+    std::uint8_t charSet() const { return byte(124); }
+    void setCharSet(std::uint8_t v) { setByte(124, v); }
+    std::uint8_t pitchAndFamily() const { return byte(125); }
+    void setPitchAndFamily(std::uint8_t v) { setByte(125, v); }
     QString faceName() const { return getUtf16(m_raw, 126, kFaceUnits); }
     // Cut to 31 characters so a NUL always ends it.
     void setFaceName(const QString &face) { setUtf16(m_raw, 126, face, kFaceUnits); }
     std::uint16_t fontWeight() const { return getU16(m_raw, 192); }
     void setFontWeight(std::uint16_t v) { setU16(m_raw, 192, v); }
-    std::uint32_t backgroundColour() const { return u32(196); }
-    void setBackgroundColour(std::uint32_t c) { putU32(196, c); }
+    std::uint32_t backgroundColour() const { return word(196); }
+    void setBackgroundColour(std::uint32_t c) { setWord(196, c); }
     // Font size in points (height in twips / 20).
     double fontPoints() const { return fontHeightTwips() / 20.0; }
 };

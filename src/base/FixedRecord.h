@@ -22,6 +22,15 @@ public:
     explicit FixedRecord(const QByteArray &raw) : m_raw(raw.left(N)) { m_raw.resize(N, '\0'); }
 
     const QByteArray &raw() const { return m_raw; }
+    // Takes the bytes only when they have exactly the record's size.
+    bool setRaw(const QByteArray &bytes)
+    {
+        if (bytes.size() != N)
+            return false;
+        m_raw = bytes;
+        return true;
+    }
+    void zero() { m_raw.fill('\0', N); }
     // Reads N bytes; false (and the reader failed) when they are not there.
     bool read(ByteReader &r)
     {
@@ -38,6 +47,10 @@ public:
     void setWord(int off, std::uint32_t v) { setU32(m_raw, off, v); }
     std::uint32_t bits(int off, int lo, int hi) const { return bitsOf(word(off), lo, hi); }
     void setBits(int off, int lo, int hi, std::uint32_t v) { setWord(off, withBits(word(off), lo, hi, v)); }
+    bool bit(int off, int b) const { return bits(off, b, b) != 0; }
+    void setBit(int off, int b, bool on) { setBits(off, b, b, on ? 1u : 0u); }
+    std::uint8_t byte(int off) const { return off >= 0 && off < N ? std::uint8_t(m_raw.at(off)) : 0; }
+    void setByte(int off, std::uint8_t v) { if (off >= 0 && off < N) m_raw[off] = char(v); }
     QString text(int off, int units) const { return getUtf16(m_raw, off, units); }
     void setText(int off, int units, const QString &s) { setUtf16(m_raw, off, s, units); }
     void zero(int off, int n) { std::fill(m_raw.begin() + off, m_raw.begin() + off + n, '\0'); }
