@@ -180,6 +180,8 @@ public:
         std::function<void()> recolourProgramDocuments;
         // Redraws all views of all open child windows.
         std::function<void()> redrawAllViews;
+        // The measuring options changed (the control unit link takes them up).
+        std::function<void()> measuringOptionsApplied;
         // Restarting copy; replaced in tests.
         std::function<bool()> startProcess;
     };
