@@ -5,6 +5,7 @@
 #include "app/refs/ReferenceData.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OptionsSheets.h"
 #include "base/Messages.h"
 
 #include <QApplication>
@@ -87,6 +88,11 @@ void DesktopApp::attachApplicationCommands()
         if (AppContext::instance().switchLanguage() && m_main)
             m_main->postCommand(cmd::Exit);
     }, {}, {}});
+    registry.setHandler(cmd::SystemOptions, {[this] {
+        runSystemOptions(m_main.get());
+        CommandRegistry::instance().notifyChanged();
+    }, {}, {}});
+    registry.setHandler(cmd::MeasuringOptions, {[this] { runMeasuringOptions(m_main.get()); }, {}, {}});
 }
 
 void DesktopApp::attachHooks()

@@ -9,6 +9,7 @@
 #include "base/UserInteraction.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -87,14 +89,12 @@ MainWindow::MainWindow(CommandRegistry &registry, QWidget *parent)
     m_idle->setInterval(0);
     connect(m_idle, &QTimer::timeout, this, &MainWindow::runIdle);
 
-    qApp->installEventFilter(this);
     refreshCommandState();
     updateLockPanes();
 }
 
 MainWindow::~MainWindow()
 {
-    qApp->removeEventFilter(this);
     m_registry.setActiveTarget(nullptr);
     for (int id : {cmd::Exit, cmd::About, cmd::StatusBar, cmd::WindowNew, cmd::WindowCascade, cmd::WindowTileHorz,
                    cmd::WindowTileVert, cmd::WindowArrange})
@@ -118,6 +118,7 @@ void MainWindow::buildMenus()
 
 void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes)
 {
+    QActionGroup *radios = nullptr;
     for (const MenuNode &n : nodes) {
         switch (n.kind) {
         case MenuNode::Separator:
@@ -144,6 +145,11 @@ void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes)
             a->setData(n.id);
             a->setStatusTip(msg(n.id));
             a->setCheckable(n.kind == MenuNode::Check || n.kind == MenuNode::Radio);
+            if (n.kind == MenuNode::Radio) {
+                if (!radios)
+                    radios = new QActionGroup(menu);
+                radios->addAction(a);
+            }
             const int id = n.id;
             connect(a, &QAction::triggered, this, [this, id] {
                 m_registry.execute(id);
@@ -224,6 +230,12 @@ void MainWindow::updateLockPanes()
 
 bool MainWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
+        if (QWindow *handle = windowHandle(); handle && handle != m_keyWindow) {
+            handle->installEventFilter(this);
+            m_keyWindow = handle;
+        }
+    }
     if (event->type() == QEvent::StatusTip) {
         // The message pane returns to its idle text when a tip ends.
         const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
@@ -486,19 +498,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool MainWindow::handleKey(QObject *receiver, QKeyEvent *key)
 {
-    auto *w = qobject_cast<QWidget *>(receiver);
-    if (!w || w->window() != this)
+    // Keys are taken where they enter the window, before the widget with
+    // the focus (and before the document windows) sees them.
+    if (receiver != windowHandle())
         return false;
     if (key->type() == QEvent::KeyRelease) {
         if (key->key() == Qt::Key_Control)
             m_chords.ctrlReleased();
         return false;
     }
-    // Only the first receiver: a key passed on to the parents is not seen
-    // twice.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus ? w != focus : w != this)
-        return false;
     if (isModifierKey(key->key()))
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers();

@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QTimer;
+#include <QWindow>
 
 namespace kvelt {
 
@@ -93,7 +94,7 @@ private:
     QList<QLabel *> m_panes;
     QTimer *m_timer = nullptr;     // timer 1000: keyboard indicators
     QTimer *m_idle = nullptr;
-    bool m_placementSaved = false;
+    QPointer<QWindow> m_keyWindow;
 };
 
 } // namespace kvelt
