@@ -8,6 +8,7 @@
 #include "app/DocumentKinds.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/ChildFrame.h"
 #include "app/ui/DesktopApp.h"
 #include "app/ui/Emblem.h"
 #include "app/ui/MainWindow.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void initTestCase();
     void russianFreshStart();
     void englishAfterRestart();
+    void languageSwitchAndClosingRules();
     void cleanupTestCase();
 
 private:
@@ -71,6 +73,7 @@ private:
     void stopProgram(std::unique_ptr<DesktopApp> &app);
     void checkMenuTitles(MainWindow *w, const QStringList &expected);
     void grab(QWidget *w, const QString &name);
+    void grabMenus(MainWindow *w, const QString &lang);
 
     std::unique_ptr<test::TestEnv> m_env;
 };
@@ -115,6 +118,20 @@ void TstMainWindow::grab(QWidget *w, const QString &name)
     const QString dir = qEnvironmentVariable("KVELT_GRAB_DIR");
     if (!dir.isEmpty())
         w->grab().save(dir + QLatin1Char('/') + name);
+}
+
+void TstMainWindow::grabMenus(MainWindow *w, const QString &lang)
+{
+    if (qEnvironmentVariableIsEmpty("KVELT_GRAB_DIR"))
+        return;
+    for (QMenu *m : w->menuBar()->findChildren<QMenu *>()) {
+        if (m->objectName().isEmpty())
+            continue;
+        m->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        grab(m, QStringLiteral("menu-%1-%2.png").arg(lang, m->objectName()));
+        m->hide();
+    }
 }
 
 void TstMainWindow::russianFreshStart()
@@ -203,6 +220,7 @@ void TstMainWindow::russianFreshStart()
     w->documentArea()->waitForEmblem();
     QVERIFY(!w->documentArea()->emblem().isNull());
     grab(w, QStringLiteral("main-ru.png"));
+    grabMenus(w, QStringLiteral("ru"));
     stopProgram(app);
 
     // Saved at exit: the placement and the regimes; switch to English for the
@@ -260,14 +278,7 @@ void TstMainWindow::englishAfterRestart()
     // Menus of the grab.
     w->documentArea()->waitForEmblem();
     grab(w, QStringLiteral("main-en.png"));
-    if (!qEnvironmentVariableIsEmpty("KVELT_GRAB_DIR")) {
-        for (QMenu *m : w->menuBar()->findChildren<QMenu *>()) {
-            m->popup(QPoint(0, 0));
-            QCoreApplication::processEvents();
-            grab(m, QStringLiteral("menu-en-%1.png").arg(m->objectName()));
-            m->hide();
-        }
-    }
+    grabMenus(w, QStringLiteral("en"));
 
     // Files named on the command line: no kind can open files yet.
     ScriptedInteraction ui;
@@ -279,6 +290,80 @@ void TstMainWindow::englishAfterRestart()
     QVERIFY(ui.events[1].text.contains(QStringLiteral("is not a document")));
 
     stopProgram(app);
+}
+
+namespace {
+
+// A document window with unsaved work whose user answers "Cancel" while
+// `keep` is set.
+class UnsavedFrame : public ChildFrame {
+public:
+    explicit UnsavedFrame(bool *keep) : ChildFrame(DocKind::Program), m_keep(keep) {}
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (*m_keep)
+            e->ignore();
+        else
+            ChildFrame::closeEvent(e);
+    }
+
+private:
+    bool *m_keep;
+};
+
+} // namespace
+
+void TstMainWindow::languageSwitchAndClosingRules()
+{
+    auto app = startProgram();
+    QVERIFY(app);
+    MainWindow *w = app->mainWindow();
+    QCOMPARE(interfaceLanguage(), Language::English);
+    ScriptedInteraction ui;
+    ScopedInteraction scoped(&ui);
+    int restarts = 0;
+    AppContext::instance().hooks().startProcess = [&restarts] {
+        ++restarts;
+        return true;
+    };
+
+    // A document that is not let go keeps the program, and the switch is
+    // undone: same language, no restart.
+    bool keep = true;
+    QPointer<UnsavedFrame> frame = new UnsavedFrame(&keep);
+    w->addChildFrame(frame);
+    QVERIFY(w->commandAction(cmd::WindowCascade)->isEnabled());
+    ui.answers = {Answer::Yes};
+    QVERIFY(CommandRegistry::instance().execute(cmd::SwitchLanguage));
+    QCoreApplication::processEvents(); // the posted exit
+    QVERIFY(w->isVisible());
+    QVERIFY(frame);
+    QCOMPARE(AppContext::instance().programInfo().englishInterface(), 1u);
+    QVERIFY(!AppContext::instance().restartRequested());
+
+    // Answered No: nothing changes.
+    ui.answers = {Answer::No};
+    QVERIFY(CommandRegistry::instance().execute(cmd::SwitchLanguage));
+    QCoreApplication::processEvents();
+    QVERIFY(w->isVisible());
+    QVERIFY(!AppContext::instance().restartRequested());
+
+    // Answered Yes with nothing to keep: the window closes, the settings are
+    // saved with the new language and a new copy starts.
+    keep = false;
+    ui.answers = {Answer::Yes};
+    QVERIFY(CommandRegistry::instance().execute(cmd::SwitchLanguage));
+    QCoreApplication::processEvents();
+    QVERIFY(!w->isVisible());
+    QVERIFY(app->shutdown());
+    QCOMPARE(restarts, 1);
+    QVERIFY(ui.texts().first().contains(msg(56850)));
+    app.reset();
+    AppContext::resetInstance();
+    AppContext::instance().loadSettings();
+    QCOMPARE(AppContext::instance().programInfo().englishInterface(), 0u);
 }
 
 QTEST_MAIN(TstMainWindow)
