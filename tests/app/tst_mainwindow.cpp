@@ -219,6 +219,12 @@ void TstMainWindow::russianFreshStart()
 
     w->documentArea()->waitForEmblem();
     QVERIFY(!w->documentArea()->emblem().isNull());
+    // A drawing asks every tenth arc whether to give up, and stops when told.
+    QImage image(400, 300, QImage::Format_RGB32);
+    int asked = 0;
+    QVERIFY(!drawEmblem(image, EmblemStyle::fromPalette(w->palette()), [&asked] { return ++asked == 3; }));
+    QCOMPARE(asked, 3);
+    QVERIFY(drawEmblem(image, EmblemStyle::fromPalette(w->palette())));
     grab(w, QStringLiteral("main-ru.png"));
     grabMenus(w, QStringLiteral("ru"));
     stopProgram(app);

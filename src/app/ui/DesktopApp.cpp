@@ -6,6 +6,7 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OptionsSheets.h"
+#include "app/ui/SharedFonts.h"
 #include "base/Messages.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ DesktopApp::DesktopApp(QObject *parent) : QObject(parent)
 
 DesktopApp::~DesktopApp()
 {
+    for (int id : {cmd::SwitchLanguage, cmd::SystemOptions, cmd::MeasuringOptions})
+        CommandRegistry::instance().removeHandler(id);
     shutdown();
     m_main.reset();
     setInteraction(m_previousInteraction);
@@ -60,6 +63,8 @@ bool DesktopApp::start(const QStringList &files)
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
     attachHooks();
+    // The shared fonts from the font of the program's dialogs.
+    SharedFonts::build(QApplication::font("QDialog"));
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();
