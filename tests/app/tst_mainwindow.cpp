@@ -339,8 +339,15 @@ void TstMainWindow::languageSwitchAndClosingRules()
     // undone: same language, no restart.
     bool keep = true;
     QPointer<UnsavedFrame> frame = new UnsavedFrame(&keep);
+    frame->setWindowTitle(QStringLiteral("Report & summary"));
     w->addChildFrame(frame);
     QVERIFY(w->commandAction(cmd::WindowCascade)->isEnabled());
+    // The Window menu lists the document windows.
+    QMenu *windowMenu = w->findChild<QMenu *>(QStringLiteral("menu100016"));
+    QVERIFY(windowMenu);
+    Q_EMIT windowMenu->aboutToShow();
+    QCOMPARE(windowMenu->actions().last()->text(), QStringLiteral("&1 Report && summary"));
+    QVERIFY(windowMenu->actions().last()->isChecked());
     ui.answers = {Answer::Yes};
     QVERIFY(CommandRegistry::instance().execute(cmd::SwitchLanguage));
     QCoreApplication::processEvents(); // the posted exit

@@ -112,8 +112,40 @@ void MainWindow::buildMenus()
         fillMenu(menu, top.children);
         m_menus.append(menu);
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::refreshCommandState);
+        if (top.id == kWindowMenuText)
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { listWindows(menu); });
     }
     (void)lang;
+}
+
+// The Window menu ends with the open document windows, the active one
+// checked.
+void MainWindow::listWindows(QMenu *menu)
+{
+    for (QAction *a : std::as_const(m_windowItems)) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowItems.clear();
+    const QList<QMdiSubWindow *> windows = m_area->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowItems.append(menu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow *w : windows) {
+        ++n;
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = menu->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title);
+        a->setCheckable(true);
+        a->setChecked(w == m_area->activeSubWindow());
+        QPointer<QMdiSubWindow> guard(w);
+        connect(a, &QAction::triggered, this, [this, guard] {
+            if (guard)
+                m_area->setActiveSubWindow(guard);
+        });
+        m_windowItems.append(a);
+    }
 }
 
 void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes)

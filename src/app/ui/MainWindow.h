@@ -84,6 +84,9 @@ private:
     bool closeChildFrames();
     bool handleKey(QObject *receiver, QKeyEvent *key);
     void tileSubWindows(Qt::Orientation orientation);
+    void listWindows(QMenu *menu);
+    static constexpr int kWindowMenuText = 100016;
+    QList<QAction *> m_windowItems;
     void arrangeIcons();
 
     CommandRegistry &m_registry;
