@@ -13,11 +13,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 
 using namespace kvelt;
@@ -40,9 +43,17 @@ bool startOnce(std::unique_ptr<DesktopApp> &app)
     app = std::make_unique<DesktopApp>();
     if (!app->start())
         return false;
-    QCoreApplication::processEvents();
+    // Shown: the window system has exposed the window (the display server
+    // answers within a few event rounds).
     MainWindow *w = app->mainWindow();
-    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+            return true;
+    } while (t.elapsed() < 3000);
+    return false;
 }
 
 void stop(std::unique_ptr<DesktopApp> &app)
@@ -67,9 +78,11 @@ void BM_StartupAgain(benchmark::State &state)
     for (auto _ : state) {
         const bool shown = startOnce(app);
         state.PauseTiming();
-        if (!shown)
-            state.SkipWithError("main window not shown");
         stop(app);
+        if (!shown) {
+            state.SkipWithError("main window not shown");
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetLabel("to a shown main window");
@@ -86,10 +99,12 @@ void BM_StartupFirst(benchmark::State &state)
         state.ResumeTiming();
         const bool shown = startOnce(app);
         state.PauseTiming();
-        if (!shown)
-            state.SkipWithError("main window not shown");
         stop(app);
         dir.reset();
+        if (!shown) {
+            state.SkipWithError("main window not shown");
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetLabel("empty program folder and settings");
@@ -102,7 +117,13 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application object is made once per process; its cost is part of
+    // every real start and is printed beside the figures.
+    const auto before = std::chrono::steady_clock::now();
     QApplication qapp(argc, argv);
+    const auto after = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "application object (%s): %.1f ms\n", qPrintable(QGuiApplication::platformName()),
+                 std::chrono::duration<double, std::milli>(after - before).count());
     std::setlocale(LC_NUMERIC, "C");
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
