@@ -16,6 +16,7 @@
 #include "common/TestEnv.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -285,6 +286,38 @@ void TstMainWindow::englishAfterRestart()
     w->documentArea()->waitForEmblem();
     grab(w, QStringLiteral("main-en.png"));
     grabMenus(w, QStringLiteral("en"));
+
+    // "Open..." of a Blank works once the kind can open files: the dialog is
+    // titled by the status text, filtered by the kind, starts in the Blank
+    // folder, and the chosen file goes to the kind.
+    QVERIFY(!w->commandAction(cmd::BlankOpen)->isEnabled());
+    const QString blank = m_env->writeFile(QStringLiteral("blanks/Standard.q7bln"), QByteArray("x"));
+    AppContext::instance().setBlanksPath(QFileInfo(blank).absolutePath());
+    QStringList opened;
+    DocumentKinds::instance().find(DocKind::Blank)->openFile = [&opened](const QString &p) {
+        opened << p;
+        return true;
+    };
+    w->refreshCommandState();
+    QVERIFY(w->commandAction(cmd::BlankOpen)->isEnabled());
+    QString title, folder;
+    QStringList filters;
+    QTimer::singleShot(50, this, [&] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        title = dlg->windowTitle();
+        filters = dlg->nameFilters();
+        folder = dlg->directory().absolutePath();
+        dlg->selectFile(blank);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    QVERIFY(CommandRegistry::instance().execute(cmd::BlankOpen));
+    QCOMPARE(title, QStringLiteral("Select and open the Plotting Blank"));
+    QCOMPARE(filters, QStringList{QStringLiteral("KVELT-Blanks of Plottings (*.q7bln)")});
+    QCOMPARE(folder, QFileInfo(blank).absolutePath());
+    QCOMPARE(opened, QStringList{QFileInfo(blank).absoluteFilePath()});
+    DocumentKinds::instance().find(DocKind::Blank)->openFile = nullptr;
 
     // Files named on the command line: no kind can open files yet.
     ScriptedInteraction ui;

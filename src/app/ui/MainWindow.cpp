@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,7 +98,7 @@ MainWindow::~MainWindow()
 {
     m_registry.setActiveTarget(nullptr);
     for (int id : {cmd::Exit, cmd::About, cmd::StatusBar, cmd::WindowNew, cmd::WindowCascade, cmd::WindowTileHorz,
-                   cmd::WindowTileVert, cmd::WindowArrange})
+                   cmd::WindowTileVert, cmd::WindowArrange, cmd::BlankOpen, cmd::MicOpen, cmd::PrgOpen})
         m_registry.removeHandler(id);
 }
 
@@ -300,10 +301,60 @@ void MainWindow::attachFrameCommands()
         const ChildFrame *f = activeChildFrame();
         return f && f->canOpenNewWindow();
     }, {}});
+    attachOpenCommands();
     m_registry.setHandler(cmd::WindowCascade, {[this] { m_area->cascadeSubWindows(); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowTileHorz, {[this] { tileSubWindows(Qt::Vertical); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowTileVert, {[this] { tileSubWindows(Qt::Horizontal); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowArrange, {[this] { arrangeIcons(); }, haveWindows, {}});
+}
+
+// Opening a document file of a kind kept outside the database: a standard
+// open-file dialog titled by the command's status text, filtered by the kind,
+// starting in the kind's folder. Enabled once the kind can open files.
+void MainWindow::attachOpenCommands()
+{
+    const struct {
+        int command;
+        int kind;
+    } opens[] = {{cmd::BlankOpen, DocKind::Blank}, {cmd::MicOpen, DocKind::Microprogram}, {cmd::PrgOpen, DocKind::Program}};
+    for (const auto &o : opens) {
+        const int command = o.command, kindId = o.kind;
+        m_registry.setHandler(command, {[this, command, kindId] { openDocumentFile(command, kindId); }, [kindId] {
+            const DocumentKind *k = DocumentKinds::instance().find(kindId);
+            return k && k->canOpenFiles();
+        }, {}});
+    }
+}
+
+QString MainWindow::openFolderOf(int kindId) const
+{
+    const AppContext &app = AppContext::instance();
+    QString folder;
+    if (kindId == DocKind::Blank)
+        folder = app.blanksPath();
+    else if (kindId == DocKind::Program)
+        folder = app.programsPath();
+    else
+        folder = m_lastOpenFolder.value(kindId);
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? app.programFolder() : folder;
+}
+
+void MainWindow::openDocumentFile(int command, int kindId)
+{
+    DocumentKind *kind = DocumentKinds::instance().find(kindId);
+    if (!kind || !kind->canOpenFiles())
+        return;
+    QFileDialog dialog(this, msg(command), openFolderOf(kindId));
+    dialog.setObjectName(QStringLiteral("OpenDocumentDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(kind->fileDialogFilter());
+    dialog.setDefaultSuffix(kind->extension());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    m_lastOpenFolder.insert(kindId, QFileInfo(path).absolutePath());
+    kind->openFile(path);
 }
 
 // Horizontal tiles lie one under another (windows stacked along the

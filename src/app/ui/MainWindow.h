@@ -85,6 +85,10 @@ private:
     bool handleKey(QObject *receiver, QKeyEvent *key);
     void tileSubWindows(Qt::Orientation orientation);
     void listWindows(QMenu *menu);
+    void attachOpenCommands();
+    void openDocumentFile(int command, int kindId);
+    QString openFolderOf(int kindId) const;
+    QHash<int, QString> m_lastOpenFolder;
     static constexpr int kWindowMenuText = 100016;
     QList<QAction *> m_windowItems;
     void arrangeIcons();
