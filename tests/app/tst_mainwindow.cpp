@@ -64,6 +64,7 @@ class TstMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void unreadableCurveNamesEndStartUp();
     void russianFreshStart();
     void englishAfterRestart();
     void languageSwitchAndClosingRules();
@@ -133,6 +134,29 @@ void TstMainWindow::grabMenus(MainWindow *w, const QString &lang)
         grab(m, QStringLiteral("menu-%1-%2.png").arg(lang, m->objectName()));
         m->hide();
     }
+}
+
+void TstMainWindow::unreadableCurveNamesEndStartUp()
+{
+    // A damaged "Curve names" ends the start after its messages; the stored
+    // settings are left as they were and no window appears.
+    test::TestEnv env;
+    env.writeFile(QStringLiteral("home/Имена кривых"), QByteArray("not a reference file"));
+    AppContext::resetInstance();
+    CommandRegistry::instance().clear();
+    DocumentKinds::instance().clear();
+    DesktopApp app;
+    ScriptedInteraction ui;
+    ScopedInteraction scoped(&ui);
+    QVERIFY(!app.start());
+    QVERIFY(!app.mainWindow());
+    QVERIFY(app.shutdown());
+    QCOMPARE(ui.events.size(), size_t(2));
+    QCOMPARE(ui.events[1].text, msg(56847));
+    QVERIFY(QDir(env.configDir() + QStringLiteral("/user")).entryList(QDir::Files).isEmpty());
+    // The steps before it ran: the program buffer was made.
+    QVERIFY(QFileInfo::exists(env.home() + QStringLiteral("/Q7.buf")));
+    AppContext::resetInstance();
 }
 
 void TstMainWindow::russianFreshStart()
