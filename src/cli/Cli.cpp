@@ -1,5 +1,8 @@
 #include "cli/Cli.h"
+#include "app/SettingsRecords.h"
+#include "base/Messages.h"
 #include "base/PendingError.h"
+#include "base/SettingsStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +68,25 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
             m_positional << a;
         }
     }
+}
+
+bool applyLanguage(const Args &a)
+{
+    Language lang = Language::Russian;
+    QByteArray raw;
+    ProgramInfo info;
+    if (SettingsStore::instance().readRecord(SettingsRoot::User, QString::fromLatin1(SettingName::ProgramInfo), ProgramInfo::kSize, &raw)
+        && info.setRaw(raw) && info.englishInterface() != 0)
+        lang = Language::English;
+    const QString opt = a.option(QStringLiteral("--lang"));
+    if (opt == QLatin1String("en"))
+        lang = Language::English;
+    else if (opt == QLatin1String("ru"))
+        lang = Language::Russian;
+    else if (!opt.isEmpty())
+        return false;
+    setInterfaceLanguage(lang);
+    return true;
 }
 
 void out(const QString &text)

@@ -41,6 +41,11 @@ struct Command {
     Command(const char *name, const char *usage, Handler handler);
 };
 
+// Sets the interface language of the command: the one the program would
+// start in (the stored "Program Info"), or --lang en|ru. False for another
+// --lang value (bad usage).
+bool applyLanguage(const Args &a);
+
 // Output helpers: UTF-8 to stdout / stderr.
 void out(const QString &text);
 void err(const QString &text);

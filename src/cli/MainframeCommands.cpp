@@ -22,15 +22,6 @@ const char *kUsageText =
     "      \"Ctrl+П Ctrl+С\" (a Russian letter stands for its key); a key without\n"
     "      Ctrl is typed with Ctrl released";
 
-Language settingsLanguage()
-{
-    QByteArray info;
-    if (SettingsStore::instance().readRecord(SettingsRoot::User, QStringLiteral("Program Info"), 560, &info)
-        && getU32(info, 556) != 0)
-        return Language::English;
-    return Language::Russian;
-}
-
 QStringList ruleNames(unsigned rules)
 {
     QStringList r;
@@ -165,17 +156,9 @@ int menuCommand(const QStringList &raw)
         err(a.error());
         return usage("menu");
     }
-    Language lang = settingsLanguage();
-    if (a.has(QStringLiteral("--lang"))) {
-        const QString l = a.option(QStringLiteral("--lang"));
-        if (l == QLatin1String("en"))
-            lang = Language::English;
-        else if (l == QLatin1String("ru"))
-            lang = Language::Russian;
-        else
-            return usage("menu");
-    }
-    setInterfaceLanguage(lang);
+    if (!applyLanguage(a))
+        return usage("menu");
+    const Language lang = interfaceLanguage();
     const QStringList pos = a.positional();
     if (!pos.isEmpty()) {
         if (pos[0] != QLatin1String("chord") || pos.size() < 2)

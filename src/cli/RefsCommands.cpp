@@ -21,15 +21,6 @@ const char *kUsageText =
 
 // The interface language start-up would choose: English when "Program Info"
 // (560 bytes, per user) has a nonzero word at offset 556, else Russian.
-Language settingsLanguage()
-{
-    QByteArray info;
-    if (SettingsStore::instance().readRecord(SettingsRoot::User, QStringLiteral("Program Info"), 560, &info)
-        && getU32(info, 556) != 0)
-        return Language::English;
-    return Language::Russian;
-}
-
 QJsonObject curveToJson(int index, const SCurveName &e)
 {
     QJsonObject o;
@@ -133,17 +124,8 @@ int refsCommand(const QStringList &raw)
     const QString what = a.positional()[0];
     if (what != QLatin1String("curve-names") && what != QLatin1String("information"))
         return usage("refs");
-    Language lang = settingsLanguage();
-    if (a.has(QStringLiteral("--lang"))) {
-        const QString l = a.option(QStringLiteral("--lang"));
-        if (l == QLatin1String("en"))
-            lang = Language::English;
-        else if (l == QLatin1String("ru"))
-            lang = Language::Russian;
-        else
-            return usage("refs");
-    }
-    setInterfaceLanguage(lang);
+    if (!applyLanguage(a))
+        return usage("refs");
     // The program works with absolute paths only.
     const QString path = QDir::current().absoluteFilePath(a.positional()[1]);
     const bool json = a.flag(QStringLiteral("--json"));

@@ -14,7 +14,6 @@
 namespace kvelt::cli {
 
 QString jsonAsText(const QJsonValue &v, const QString &indent = {});
-bool applyLanguage(const Args &a);
 
 namespace {
 

@@ -52,23 +52,6 @@ QString jsonAsText(const QJsonValue &v, const QString &indent)
     return out;
 }
 
-// Interface language of the names in dumps: --lang en|ru.
-bool applyLanguage(const Args &a);
-
-bool applyLanguage(const Args &a)
-{
-    const QString lang = a.option(QStringLiteral("--lang"));
-    if (lang.isEmpty())
-        return true;
-    if (lang == QLatin1String("en"))
-        setInterfaceLanguage(Language::English);
-    else if (lang == QLatin1String("ru"))
-        setInterfaceLanguage(Language::Russian);
-    else
-        return false;
-    return true;
-}
-
 namespace {
 
 // Reads a tool description file without changing it: a legacy file is
