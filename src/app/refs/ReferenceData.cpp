@@ -212,12 +212,23 @@ ReferenceData &referenceData()
     return data;
 }
 
+void showCurveNamesFailure()
+{
+    showPendingErrorBox();
+    showMessage(msg(RefsMsg::CurveNamesNotRead));
+}
+
+void showInformationFailure()
+{
+    showPendingErrorBox();
+    showMessage(msg(RefsMsg::InformationNotRead));
+}
+
 bool loadCurveNamesAtStartup(ReferenceData &refs, const QString &programDataDir)
 {
     if (refs.loadCurveNames(joinPath(programDataDir, curveNamesFileName())))
         return true;
-    showPendingErrorBox();
-    showMessage(msg(RefsMsg::CurveNamesNotRead));
+    showCurveNamesFailure();
     return false;
 }
 
@@ -225,8 +236,7 @@ bool loadInformationWithMessages(ReferenceData &refs, const QString &databaseDir
 {
     if (refs.loadInformation(databaseDir, programDataDir))
         return true;
-    showPendingErrorBox();
-    showMessage(msg(RefsMsg::InformationNotRead));
+    showInformationFailure();
     return false;
 }
 

@@ -104,6 +104,12 @@ private:
 // The program-wide instance, owned for the whole run.
 ReferenceData &referenceData();
 
+// The boxes a failed load leaves the user with: the pending error (error
+// icon, then cleared) followed by the summarising message, 56847 for
+// "Curve names" and 56840 for "Information" (plain).
+void showCurveNamesFailure();
+void showInformationFailure();
+
 // What start-up does: loads "Curve names" from the program data folder; on
 // failure shows the pending error (error icon) and then 56847 (plain), and
 // returns false: the program cannot run.
