@@ -104,7 +104,7 @@ bool CListRes::nameRule(const QString &name) const
 {
     if (name.size() != m_nameLength)
         return false;
-    QByteArray record;
+    research::ResearchInfo record;
     return readResearchRecord(m_path, name, true, &record, &m_lastStart);
 }
 

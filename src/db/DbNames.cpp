@@ -2,6 +2,7 @@
 #include "base/Bytes.h"
 #include "base/Messages.h"
 #include "base/Paths.h"
+#include "research/ResearchRecords.h"
 
 namespace kvelt::db {
 
@@ -36,18 +37,9 @@ QString runDisplayName(std::int64_t seconds, bool atPoint)
     return s;
 }
 
-std::int32_t headerStartOffset(const QByteArray &header) { return getI32(header, 72); }
-std::uint32_t headerFlags(const QByteArray &header) { return getU32(header, 100); }
-
-int headerDirection(const QByteArray &header)
-{
-    switch (bitsOf(headerFlags(header), 0, 1)) {
-    case 1: return 1;
-    case 3: return -1;
-    case 2: return -1; // bit 1 alone means upwards
-    default: return 0;
-    }
-}
+std::int32_t headerStartOffset(const QByteArray &header) { return research::SInfoLog(header).startOffset(); }
+std::uint32_t headerFlags(const QByteArray &header) { return research::SInfoLog(header).flags(); }
+int headerDirection(const QByteArray &header) { return research::SInfoLog(header).runType(); }
 
 QString runDisplayNameOfHeader(const QByteArray &header)
 {

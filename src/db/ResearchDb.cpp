@@ -1,21 +1,22 @@
 #include "db/ResearchDb.h"
-#include "base/Messages.h"
-#include "base/PendingError.h"
-
-#include <optional>
+#include "research/ResearchInfoFile.h"
 
 namespace kvelt::db {
 
-// The Research information record is read and written by the Research
-// subsystem's record code; until it is linked in, no Research reads.
-bool readResearchRecord(const QString &, const QString &, bool quiet, QByteArray *, QDateTime *)
+bool readResearchRecord(const QString &wellDir, const QString &name, bool quiet, research::ResearchInfo *record, QDateTime *start)
 {
-    std::optional<QuietErrors> q;
-    if (quiet)
-        q.emplace();
-    return raiseError(msg(16646));
+    std::optional<research::ResearchInfo> r = research::readResearchInfo(wellDir, name, quiet);
+    if (!r)
+        return false;
+    if (start)
+        *start = r->startTime().toDateTime();
+    *record = std::move(*r);
+    return true;
 }
 
-bool writeResearchRecord(const QString &, const QString &, const QByteArray &) { return raiseError(msg(16647)); }
+bool writeResearchRecord(const QString &wellDir, const QString &name, const research::ResearchInfo &record)
+{
+    return research::writeResearchInfo(wellDir, name, record);
+}
 
 } // namespace kvelt::db

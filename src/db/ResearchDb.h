@@ -1,21 +1,21 @@
 #pragma once
-// The database rules of the Research information file Q7.q7res: the record
-// (16380 bytes, then the separator) is read and written by the Research
-// information code; the database adds that the start time stored in the
-// record, formatted as a time name, must equal the Research folder's name.
+// The database rules of the Research information file Q7.q7res. The record
+// and its file belong to the Research records (research/ResearchInfoFile.h);
+// the database relies on its reader's rule that the start time stored in
+// the record, formatted as a time name, equals the Research folder's name,
+// and that a legacy record is written back in the current form at once.
 
-#include <QByteArray>
+#include "research/ResearchRecords.h"
+
 #include <QDateTime>
 #include <QString>
 
 namespace kvelt::db {
 
-// Reads wellDir/name/Q7.q7res (a legacy record is converted and written back
-// at once) and checks its start time against the folder name. On failure
-// 16646 unless quiet.
-bool readResearchRecord(const QString &wellDir, const QString &name, bool quiet, QByteArray *record, QDateTime *start = nullptr);
-// Writes the record to wellDir/name/Q7.q7res (replacement file, then
-// rename). On failure 16647.
-bool writeResearchRecord(const QString &wellDir, const QString &name, const QByteArray &record);
+// wellDir/name/Q7.q7res. On failure 16646 unless quiet.
+bool readResearchRecord(const QString &wellDir, const QString &name, bool quiet, research::ResearchInfo *record,
+                        QDateTime *start = nullptr);
+// Replaces wellDir/name/Q7.q7res (replacement file, then rename). 16647.
+bool writeResearchRecord(const QString &wellDir, const QString &name, const research::ResearchInfo &record);
 
 } // namespace kvelt::db

@@ -10,6 +10,7 @@
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "research/ResearchRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +57,6 @@ constexpr FieldSpec kRunInfoLayout[] = {
     {"moduleCount", 344, 4, FieldKind::U32},
 };
 static_assert(layoutCovers(kRunInfoLayout, SRunInfoW::kSize));
-
-LegacyModuleConverter g_moduleConverter = nullptr;
 
 } // namespace
 
@@ -139,8 +138,6 @@ std::int32_t averageVelocity(std::int32_t top, std::int32_t bottom, std::int32_t
     const std::int64_t v = (std::int64_t(bottom) - std::int64_t(top)) * 720 / dt * direction;
     return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
-
-void setLegacyModuleConverter(LegacyModuleConverter f) { g_moduleConverter = f; }
 
 QString runFilePath(const QString &runDir) { return joinPath(runDir, QLatin1String(kRunFileName)); }
 
@@ -292,8 +289,6 @@ bool readValues(QFile &f, const Layout &L, size_t i, std::vector<std::int32_t> *
 bool convertLegacy(QFile &f, const Layout &L, const QString &path)
 {
     const auto m = L.modules.size();
-    if (m > 0 && !g_moduleConverter)
-        return false;
     QByteArray out;
     ByteWriter w(&out);
     writeFileHeader(w);
@@ -305,9 +300,8 @@ bool convertLegacy(QFile &f, const Layout &L, const QString &path)
     info.setCurveCount(std::uint32_t(L.curves.size()));
     w.bytes(info.raw);
     for (const QByteArray &mod : L.modules) {
-        QByteArray conv = g_moduleConverter(mod);
-        conv.resize(kModuleSize, '\0');
-        w.bytes(conv);
+        ByteReader r(mod);
+        w.bytes(research::SDesModSW::fromLegacy(r).raw());
     }
     writeSeparator(w);
     for (const SCrvW &c : L.curves)

@@ -112,12 +112,6 @@ struct RunData {
     std::vector<DbCurve> curves;
 };
 
-// Converts one legacy module record (64 bytes) into the current one (176).
-// Installed by the module-assembly code; until then legacy Runs with
-// modules cannot be converted.
-using LegacyModuleConverter = QByteArray (*)(const QByteArray &legacy);
-void setLegacyModuleConverter(LegacyModuleConverter f);
-
 QString runFilePath(const QString &runDir);
 
 // Reads the Run information and the modules, converting a legacy file first.

@@ -3,6 +3,8 @@
 #include "db/DbLists.h"
 #include "db/DbNames.h"
 #include "db/DbOps.h"
+#include "db/ResearchDb.h"
+#include "research/ResearchInfoFile.h"
 #include "db/RunFile.h"
 #include "db/WellFile.h"
 #include "base/AtomicFile.h"
@@ -240,4 +242,31 @@ TEST(DbOps, RemovalNeverFollowsLinksAndClearsReadOnly)
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(env.root() + QStringLiteral("/res/00.02.00")).constData()), 0);
     EXPECT_TRUE(removeTree(env.root() + QStringLiteral("/res/00.02.00")));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
+}
+
+TEST(DbLists, ResearchListNeedsTheExactTimeNameAndAReadableRecord)
+{
+    test::TestEnv env;
+    const QString well = env.root() + QStringLiteral("/North/101");
+    QDir().mkpath(well);
+    auto put = [&](const QString &folder, const QDateTime &start) {
+        QDir().mkpath(well + QLatin1Char('/') + folder);
+        research::ResearchInfo r;
+        r.setStartTime(research::SystemTime::fromDateTime(start));
+        ASSERT_TRUE(research::writeResearchInfo(well, folder, r));
+    };
+    const QDateTime t(QDate(2009, 3, 17), QTime(10, 5, 59));
+    put(QStringLiteral("2009.03.17 10.05"), t);
+    put(QStringLiteral("2009.3.17 10.05"), t);          // 15 characters
+    put(QStringLiteral("2009.03.17 10.06"), t);         // renamed by hand
+    QDir().mkpath(well + QStringLiteral("/2010.01.01 00.00")); // no record
+    touch(well + QStringLiteral("/2010.01.02 00.00/Q7.q7res"), QByteArray(100, 'x'));
+    CListRes list;
+    clearPendingError();
+    ASSERT_TRUE(list.build(well));
+    EXPECT_FALSE(hasPendingError());
+    EXPECT_EQ(list.names(), QStringList{QStringLiteral("2009.03.17 10.05")});
+    EXPECT_EQ(list.start(0).time().minute(), 5);
+    EXPECT_FALSE(list.build(well + QStringLiteral("/x")));
+    EXPECT_EQ(takePendingError(), msgf(16389, {well + QStringLiteral("/x")}));
 }

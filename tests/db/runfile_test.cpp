@@ -206,7 +206,11 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     setU32(info, 140, 2);
     setI32(info, 268, 4);
     info.replace(272, 6, encodeCp1251(QStringLiteral("Прибор")));
+    setU32(info, 308, 1);
     w.bytes(info);
+    QByteArray module(64, '\0');
+    module.replace(0, 6, encodeCp1251(QStringLiteral("Модуль")));
+    w.bytes(module);
     writeSeparator(w);
     const int counts[2] = {3, 0};
     for (int i = 0; i < 2; ++i) {
@@ -238,8 +242,11 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     EXPECT_EQ(ui.events[0].text, msgf(16916, {run}));
 
     SRunInfoW ri;
-    ASSERT_TRUE(readRunInfo(run, true, &ri));
-    EXPECT_EQ(fileOf(run).size(), 32 + 348 + 0 * 176 + 4 + 2 * 172 + 4 + (3 * 4 + 4) + 4);
+    std::vector<QByteArray> modules;
+    ASSERT_TRUE(readRunInfo(run, true, &ri, &modules));
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(getUtf16(modules[0], 0, 36), QStringLiteral("Модуль"));
+    EXPECT_EQ(fileOf(run).size(), 32 + 348 + 1 * 176 + 4 + 2 * 172 + 4 + (3 * 4 + 4) + 4);
     EXPECT_EQ(ri.toolName(), QStringLiteral("Прибор"));
     EXPECT_EQ(ri.toolIndex(), 4);
     EXPECT_FALSE(QFileInfo::exists(runFilePath(run) + QLatin1Char('_')));
