@@ -6,6 +6,8 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
+#include "db/demo/DemoSetup.h"
+#include "db/ui/DbUiCommands.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -47,7 +49,7 @@ bool DesktopApp::start(const QStringList &files)
         return false;
     // "Information" when a database folder is set; a failure is shown and
     // the program goes on.
-    if (app.dbPathStored())
+    if (app.dbPathStored() || db::installDemoDatabase(app))
         loadInformationWithMessages(referenceData(), app.dbPath(), home);
     app.setSettingsLoaded(true);
 
@@ -58,6 +60,7 @@ bool DesktopApp::start(const QStringList &files)
     attachApplicationCommands();
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
+    db::ui::attachDbCommands(registry, m_main.get());
     attachHooks();
 
     m_main->showAtStoredPlacement();
