@@ -197,7 +197,9 @@ int DepthLists::insertCollar(std::uint32_t cm)
     if (collars.size() >= kCollars)
         return -1;
     auto it = std::upper_bound(collars.begin(), collars.end(), cm);
-    return int(collars.insert(it, cm) - collars.begin());
+    const auto at = it - collars.begin();
+    collars.insert(it, cm);
+    return int(at);
 }
 
 int DepthLists::insertInterval(std::uint32_t top, std::uint32_t bottom)
@@ -205,7 +207,9 @@ int DepthLists::insertInterval(std::uint32_t top, std::uint32_t bottom)
     if (intervals.size() >= kIntervals)
         return -1;
     auto it = std::upper_bound(intervals.begin(), intervals.end(), top, [](std::uint32_t t, const auto &p) { return t < p.first; });
-    return int(intervals.insert(it, {top, bottom}) - intervals.begin());
+    const auto at = it - intervals.begin();
+    intervals.insert(it, std::make_pair(top, bottom));
+    return int(at);
 }
 
 int DepthLists::removeCollar(int row)
