@@ -62,6 +62,7 @@ void chooseWorkWell(QWidget *main)
         } else {
             a.setWorkWellSelected(false);
             main->setWindowTitle(msg(57344));
+            CommandRegistry::instance().notifyChanged();
         }
     };
     if (dlg.exec() != QDialog::Accepted)
@@ -74,6 +75,7 @@ void chooseWorkWell(QWidget *main)
     a.setWorkWellId(id.raw);
     a.setWorkWellSelected(true);
     main->setWindowTitle(workWellTitle(field, id.number()));
+    CommandRegistry::instance().notifyChanged();
 }
 
 QString workWellDirectory()
