@@ -4,6 +4,7 @@
 #include "base/Bytes.h"
 #include "base/FileFormat.h"
 #include "base/Messages.h"
+#include "base/Names.h"
 #include "base/Paths.h"
 #include "base/PendingError.h"
 
@@ -92,6 +93,9 @@ bool readWellFile(const QString &fieldDir, const QString &wellFolder, bool quiet
 
 bool writeWellFile(const QString &fieldDir, const SWellIdW &id)
 {
+    // The number names the folder: it must be a valid name, never a path.
+    if (!isValidUserName(id.number()))
+        return raiseError(msg(16399));
     const QString path = joinPath(joinPath(fieldDir, id.number()), QLatin1String(kWellFileName));
     if (!writeFileAtomic(path, wellFileBytes(id)))
         return raiseError(msg(16399));

@@ -327,3 +327,15 @@ TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
     EXPECT_EQ(local.time().hour(), 13);
     EXPECT_FALSE(utcToZoneLocal(QByteArray(172, '\0'), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
 }
+
+TEST(WellFile, ANumberThatIsNotANameIsNeverWrittenAsAPath)
+{
+    test::TestEnv env;
+    const QString field = env.root() + QStringLiteral("/F");
+    QDir().mkpath(field + QStringLiteral("/x"));
+    for (const QString &bad : {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral("a/b")}) {
+        EXPECT_FALSE(writeWellFile(field, SWellIdW::make(bad, {})));
+        EXPECT_EQ(takePendingError(), msg(16399));
+    }
+    EXPECT_FALSE(QFileInfo::exists(env.root() + QStringLiteral("/x/Q7.q7wel")));
+}
