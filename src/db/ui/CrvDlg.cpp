@@ -215,6 +215,7 @@ CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *par
     : QDialog(parent), m_refs(refs), m_panel(this, wellDir, refs), m_curves(new QListWidget)
 {
     setWindowTitle(msg(16920));
+    raiseFocusedLists(this);
     setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
     m_curves->setObjectName(QStringLiteral("curves"));
     auto *row = new QHBoxLayout;
@@ -334,6 +335,7 @@ CResDlg::CResDlg(Mode mode, const QString &wellDir, const QString &field, const 
     : QDialog(parent), m_mode(mode), m_panel(this, wellDir, refs)
 {
     setWindowTitle(mode == RunMode ? msg(8725) : msg(16684));
+    raiseFocusedLists(this);
     auto *top = new QHBoxLayout;
     auto bold = [](const QString &s) {
         auto *l = new QLabel(s);

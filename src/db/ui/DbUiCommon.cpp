@@ -130,6 +130,11 @@ void selectRow(QListWidget *list, int row)
     list->setCurrentRow(std::clamp(row, 0, list->count() - 1));
 }
 
+void raiseFocusedLists(QDialog *dlg)
+{
+    dlg->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px outset palette(mid); }"));
+}
+
 void restorePlacement(QDialog *dlg, const QString &valueName)
 {
     if (const auto p = WindowPlacement::load(valueName); p && !p->normal.isEmpty())

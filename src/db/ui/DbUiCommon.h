@@ -35,6 +35,10 @@ void selectByPrefix(QListWidget *list, const QString &prefix);
 // Selects the line at `row`, or the last line when fewer.
 void selectRow(QListWidget *list, int row);
 
+// The list that holds the focus gets a raised frame, which it loses with
+// the focus.
+void raiseFocusedLists(QDialog *dlg);
+
 // Restores and saves the placement of a dialog in a per-user value.
 void restorePlacement(QDialog *dlg, const QString &valueName);
 void savePlacement(const QDialog *dlg, const QString &valueName);

@@ -240,6 +240,7 @@ CInfoResDlg::CInfoResDlg(const research::ResearchInfo &record, const QString &re
     : QDialog(parent), m_record(record)
 {
     setWindowTitle(msg(16685) + QStringLiteral(" - ") + researchName);
+    raiseFocusedLists(this);
     m_lists.collars = record.startingCollars();
     m_lists.intervals = record.perforations();
 

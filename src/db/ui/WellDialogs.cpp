@@ -61,6 +61,7 @@ CSetWorkWellDlg::CSetWorkWellDlg(const QString &dbRoot, const QStringList &field
     : QDialog(parent), m_root(dbRoot)
 {
     setWindowTitle(msg(16405));
+    raiseFocusedLists(this);
     m_fields = new QListWidget;
     m_wells = new QListWidget;
     m_fields->setObjectName(QStringLiteral("fields"));
