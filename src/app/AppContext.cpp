@@ -249,7 +249,10 @@ void AppContext::cancelLanguageSwitch()
 bool AppContext::shutdown()
 {
     const bool ok = saveSettings();
-    removeTempFolder();
+    // TEMP belongs to the running copy: a copy refused at start (no lock,
+    // nothing loaded) leaves it to the one that runs.
+    if (m_settingsLoaded || holdsInstanceLock())
+        removeTempFolder();
     if (m_prgBuf.isLoaded())
         m_prgBuf.save();
     if (m_restartRequested) {

@@ -162,7 +162,9 @@ public:
     // request cleared. Nothing happens without a pending switch.
     void cancelLanguageSwitch();
 
-    // Shutdown: saveSettings() (when loaded), TEMP emptied and removed,
+    // Shutdown: saveSettings() (when loaded), TEMP emptied and removed (by
+    // the copy that holds the lock or loaded the settings, never by a copy
+    // refused at start),
     // Q7.buf written, and after a language switch the lock released and a
     // new copy started. Returns false when settings could not be written.
     bool shutdown();

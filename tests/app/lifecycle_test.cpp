@@ -169,16 +169,31 @@ TEST_F(Lifecycle, ShutdownSavesOnlyAfterLoadAndRemovesTemp)
     env.writeFile(QStringLiteral("home/TEMP/sub/part.tmp"), "y");
     ctx.loadSettings();
 
-    // Start-up failed before the paths were read: nothing written, TEMP
-    // removed all the same.
+    // A second copy refused at start: nothing written, and the TEMP folder of
+    // the copy that runs is left alone.
+    {
+        AppContext running;
+        ASSERT_TRUE(running.acquireInstanceLock());
+        AppContext refused;
+        EXPECT_FALSE(refused.acquireInstanceLock());
+        refused.shutdown();
+        EXPECT_TRUE(QFileInfo::exists(ctx.tempFolder() + QStringLiteral("/certificate.docx")));
+    }
+
+    // Start-up failed before the paths were read (the lock was held):
+    // nothing written, TEMP removed.
+    ASSERT_TRUE(ctx.acquireInstanceLock());
     ctx.shutdown();
     EXPECT_TRUE(SettingsStore::instance().names(SettingsRoot::User).isEmpty());
     EXPECT_TRUE(SettingsStore::instance().names(SettingsRoot::Station).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ctx.tempFolder()));
     EXPECT_TRUE(QFileInfo::exists(ctx.programFolder()));
 
+    ctx.releaseInstanceLock();
+    ASSERT_TRUE(ctx.prepareTempFolder());
     ctx.setSettingsLoaded(true);
     ctx.shutdown();
+    EXPECT_FALSE(QFileInfo::exists(ctx.tempFolder()));
     const QStringList user = SettingsStore::instance().names(SettingsRoot::User);
     const QStringList station = SettingsStore::instance().names(SettingsRoot::Station);
     EXPECT_EQ(user.size(), 8) << user.join(QLatin1Char(',')).toStdString();

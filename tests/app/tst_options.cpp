@@ -87,6 +87,30 @@ private Q_SLOTS:
         QCOMPARE(recoloured, 1);
     }
 
+    void overlongFolderIsRefusedWithAMessage()
+    {
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        AppContext &ctx = AppContext::instance();
+        const QString longPath = QLatin1Char('/') + QString(258, u'p');
+        ctx.setProgramsPath(longPath);
+        {
+            // Shown whole; OK refused while it is longer than 255 characters.
+            SystemOptionsSheet sheet;
+            QCOMPARE(sheet.directs()->programsFolder()->text(), longPath);
+            sheet.graphics()->thickness()->setValue(1);
+            sheet.accept();
+            QVERIFY(sheet.result() != int(QDialog::Accepted));
+            QCOMPARE(ui.texts(), QStringList{msgf(8790, {255})});
+            QCOMPARE(ctx.graphicInfo().curveThickness(), 2u);
+            sheet.directs()->programsFolder()->setText(QStringLiteral("/data/programs"));
+            sheet.accept();
+            QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(ctx.programsPath(), QStringLiteral("/data/programs"));
+        QCOMPARE(ctx.graphicInfo().curveThickness(), 1u);
+    }
+
     void sheetsRememberTheirLastPage()
     {
         {

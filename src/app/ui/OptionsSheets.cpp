@@ -88,8 +88,10 @@ QSpinBox *spin(int lo, int hi, std::uint32_t value, QWidget *parent)
 QLineEdit *folderRow(QGridLayout *grid, int row, int labelId, int titleId, const QString &value, QWidget *parent)
 {
     auto *label = new QLabel(msg(labelId), parent);
-    auto *edit = new QLineEdit(value.left(AppContext::kFolderMaxChars), parent);
-    edit->setMaxLength(AppContext::kFolderMaxChars);
+    // The field holds what the path buffer can; more than 255 characters is
+    // refused on OK with a message, never cut silently.
+    auto *edit = new QLineEdit(value, parent);
+    edit->setMaxLength(AppContext::kPathMaxChars);
     label->setBuddy(edit);
     auto *browse = new QToolButton(parent);
     browse->setText(QStringLiteral("..."));
@@ -97,7 +99,7 @@ QLineEdit *folderRow(QGridLayout *grid, int row, int labelId, int titleId, const
         const QString start = edit->text().isEmpty() ? AppContext::instance().programFolder() : edit->text();
         const QString dir = QFileDialog::getExistingDirectory(parent, msg(titleId), start, QFileDialog::ShowDirsOnly);
         if (!dir.isEmpty())
-            edit->setText(QDir::toNativeSeparators(dir).left(AppContext::kFolderMaxChars));
+            edit->setText(QDir::toNativeSeparators(dir));
     });
     grid->addWidget(label, row, 0, 1, 2);
     grid->addWidget(edit, row + 1, 0);
