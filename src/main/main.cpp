@@ -19,6 +19,7 @@ int main(int argc, char **argv)
     int rc = 1;
     {
         kvelt::DesktopApp desktop;
+        desktop.installTerminationHandlers();
         if (desktop.start(files))
             rc = app.exec();
         if (!desktop.shutdown() && rc == 0)

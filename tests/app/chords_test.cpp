@@ -52,7 +52,7 @@ std::vector<ChordCase> chordCases()
         {"ru Ctrl+G, quote key: export to LAS", ru, {{'G'}, {'\''}}, {12341}, {true, true}},
         {"ru Ctrl+B, slash key: Research information", ru, {{'B'}, {'/'}}, {12904}, {true, true}},
         {"ru Ctrl+G then C without Ctrl", ru, {{'G'}, {'C', false}}, {}, {true, false}},
-        {"ru English keys mean nothing: Ctrl+P is no prefix", ru, {{'P'}, {'N'}}, {}, {false, false}},
+        {"ru Ctrl+P is no prefix in Russian", ru, {{'P'}, {'Z'}}, {}, {false, false}},
     };
 }
 

@@ -5,14 +5,53 @@
 #include "app/refs/ReferenceData.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OptionsSheets.h"
+#include "app/ui/SharedFonts.h"
 #include "base/Messages.h"
 #include "db/demo/DemoSetup.h"
 #include "db/ui/DbUiCommands.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kvelt {
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
+}
+
+} // namespace
+
+void DesktopApp::installTerminationHandlers()
+{
+    if (m_signalNotifier || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &c, 1);
+        if (m_main)
+            m_main->postCommand(cmd::Exit);
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+}
 
 DesktopApp::DesktopApp(QObject *parent) : QObject(parent)
 {
@@ -22,6 +61,8 @@ DesktopApp::DesktopApp(QObject *parent) : QObject(parent)
 
 DesktopApp::~DesktopApp()
 {
+    for (int id : {cmd::SwitchLanguage, cmd::SystemOptions, cmd::MeasuringOptions})
+        CommandRegistry::instance().removeHandler(id);
     shutdown();
     m_main.reset();
     setInteraction(m_previousInteraction);
@@ -62,6 +103,8 @@ bool DesktopApp::start(const QStringList &files)
     m_gui.setParentWidget(m_main.get());
     db::ui::attachDbCommands(registry, m_main.get());
     attachHooks();
+    // The shared fonts from the font of the program's dialogs.
+    SharedFonts::build(QApplication::font("QDialog"));
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();
@@ -90,6 +133,11 @@ void DesktopApp::attachApplicationCommands()
         if (AppContext::instance().switchLanguage() && m_main)
             m_main->postCommand(cmd::Exit);
     }, {}, {}});
+    registry.setHandler(cmd::SystemOptions, {[this] {
+        runSystemOptions(m_main.get());
+        CommandRegistry::instance().notifyChanged();
+    }, {}, {}});
+    registry.setHandler(cmd::MeasuringOptions, {[this] { runMeasuringOptions(m_main.get()); }, {}, {}});
 }
 
 void DesktopApp::attachHooks()

@@ -8,6 +8,7 @@
 #include "base/ui/GuiInteraction.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <memory>
 
@@ -30,6 +31,11 @@ public:
 
     MainWindow *mainWindow() const { return m_main.get(); }
 
+    // SIGTERM, SIGINT and SIGHUP (logout, system shutdown, kill) end the
+    // program through its normal exit, so the settings are saved and TEMP
+    // removed; a document that asks to be saved still asks.
+    void installTerminationHandlers();
+
 private:
     void attachApplicationCommands();
     void attachHooks();
@@ -38,6 +44,7 @@ private:
     UserInteraction *m_previousInteraction = nullptr;
     std::unique_ptr<MainWindow> m_main;
     bool m_shutDown = false;
+    QSocketNotifier *m_signalNotifier = nullptr;
 };
 
 } // namespace kvelt

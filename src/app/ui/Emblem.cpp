@@ -44,10 +44,10 @@ QFont sizedFont(const QString &family, int height, int avgWidth, bool bold)
 
 QColor arcColour(int band, int bands)
 {
-    // From a deep slate blue at the rim to a pale steel blue at the centre.
+    // From a pale steel blue at the centre to a slate blue at the rim.
     const double t = bands > 1 ? double(band) / (bands - 1) : 0.0;
     auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return QColor(mix(150, 38), mix(168, 58), mix(190, 92));
+    return QColor(mix(196, 84), mix(208, 106), mix(224, 140));
 }
 
 } // namespace

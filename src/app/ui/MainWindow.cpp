@@ -9,9 +9,11 @@
 #include "base/UserInteraction.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -87,17 +90,15 @@ MainWindow::MainWindow(CommandRegistry &registry, QWidget *parent)
     m_idle->setInterval(0);
     connect(m_idle, &QTimer::timeout, this, &MainWindow::runIdle);
 
-    qApp->installEventFilter(this);
     refreshCommandState();
     updateLockPanes();
 }
 
 MainWindow::~MainWindow()
 {
-    qApp->removeEventFilter(this);
     m_registry.setActiveTarget(nullptr);
     for (int id : {cmd::Exit, cmd::About, cmd::StatusBar, cmd::WindowNew, cmd::WindowCascade, cmd::WindowTileHorz,
-                   cmd::WindowTileVert, cmd::WindowArrange})
+                   cmd::WindowTileVert, cmd::WindowArrange, cmd::BlankOpen, cmd::MicOpen, cmd::PrgOpen})
         m_registry.removeHandler(id);
 }
 
@@ -112,12 +113,45 @@ void MainWindow::buildMenus()
         fillMenu(menu, top.children);
         m_menus.append(menu);
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::refreshCommandState);
+        if (top.id == kWindowMenuText)
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { listWindows(menu); });
     }
     (void)lang;
 }
 
+// The Window menu ends with the open document windows, the active one
+// checked.
+void MainWindow::listWindows(QMenu *menu)
+{
+    for (QAction *a : std::as_const(m_windowItems)) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowItems.clear();
+    const QList<QMdiSubWindow *> windows = m_area->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowItems.append(menu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow *w : windows) {
+        ++n;
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = menu->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title);
+        a->setCheckable(true);
+        a->setChecked(w == m_area->activeSubWindow());
+        QPointer<QMdiSubWindow> guard(w);
+        connect(a, &QAction::triggered, this, [this, guard] {
+            if (guard)
+                m_area->setActiveSubWindow(guard);
+        });
+        m_windowItems.append(a);
+    }
+}
+
 void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes)
 {
+    QActionGroup *radios = nullptr;
     for (const MenuNode &n : nodes) {
         switch (n.kind) {
         case MenuNode::Separator:
@@ -144,6 +178,11 @@ void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes)
             a->setData(n.id);
             a->setStatusTip(msg(n.id));
             a->setCheckable(n.kind == MenuNode::Check || n.kind == MenuNode::Radio);
+            if (n.kind == MenuNode::Radio) {
+                if (!radios)
+                    radios = new QActionGroup(menu);
+                radios->addAction(a);
+            }
             const int id = n.id;
             connect(a, &QAction::triggered, this, [this, id] {
                 m_registry.execute(id);
@@ -224,6 +263,12 @@ void MainWindow::updateLockPanes()
 
 bool MainWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
+        if (QWindow *handle = windowHandle(); handle && handle != m_keyWindow) {
+            handle->installEventFilter(this);
+            m_keyWindow = handle;
+        }
+    }
     if (event->type() == QEvent::StatusTip) {
         // The message pane returns to its idle text when a tip ends.
         const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
@@ -256,10 +301,60 @@ void MainWindow::attachFrameCommands()
         const ChildFrame *f = activeChildFrame();
         return f && f->canOpenNewWindow();
     }, {}});
+    attachOpenCommands();
     m_registry.setHandler(cmd::WindowCascade, {[this] { m_area->cascadeSubWindows(); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowTileHorz, {[this] { tileSubWindows(Qt::Vertical); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowTileVert, {[this] { tileSubWindows(Qt::Horizontal); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowArrange, {[this] { arrangeIcons(); }, haveWindows, {}});
+}
+
+// Opening a document file of a kind kept outside the database: a standard
+// open-file dialog titled by the command's status text, filtered by the kind,
+// starting in the kind's folder. Enabled once the kind can open files.
+void MainWindow::attachOpenCommands()
+{
+    const struct {
+        int command;
+        int kind;
+    } opens[] = {{cmd::BlankOpen, DocKind::Blank}, {cmd::MicOpen, DocKind::Microprogram}, {cmd::PrgOpen, DocKind::Program}};
+    for (const auto &o : opens) {
+        const int command = o.command, kindId = o.kind;
+        m_registry.setHandler(command, {[this, command, kindId] { openDocumentFile(command, kindId); }, [kindId] {
+            const DocumentKind *k = DocumentKinds::instance().find(kindId);
+            return k && k->canOpenFiles();
+        }, {}});
+    }
+}
+
+QString MainWindow::openFolderOf(int kindId) const
+{
+    const AppContext &app = AppContext::instance();
+    QString folder;
+    if (kindId == DocKind::Blank)
+        folder = app.blanksPath();
+    else if (kindId == DocKind::Program)
+        folder = app.programsPath();
+    else
+        folder = m_lastOpenFolder.value(kindId);
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? app.programFolder() : folder;
+}
+
+void MainWindow::openDocumentFile(int command, int kindId)
+{
+    DocumentKind *kind = DocumentKinds::instance().find(kindId);
+    if (!kind || !kind->canOpenFiles())
+        return;
+    QFileDialog dialog(this, msg(command), openFolderOf(kindId));
+    dialog.setObjectName(QStringLiteral("OpenDocumentDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(kind->fileDialogFilter());
+    dialog.setDefaultSuffix(kind->extension());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    m_lastOpenFolder.insert(kindId, QFileInfo(path).absolutePath());
+    kind->openFile(path);
 }
 
 // Horizontal tiles lie one under another (windows stacked along the
@@ -486,19 +581,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool MainWindow::handleKey(QObject *receiver, QKeyEvent *key)
 {
-    auto *w = qobject_cast<QWidget *>(receiver);
-    if (!w || w->window() != this)
+    // Keys are taken where they enter the window, before the widget with
+    // the focus (and before the document windows) sees them.
+    if (receiver != windowHandle())
         return false;
     if (key->type() == QEvent::KeyRelease) {
         if (key->key() == Qt::Key_Control)
             m_chords.ctrlReleased();
         return false;
     }
-    // Only the first receiver: a key passed on to the parents is not seen
-    // twice.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus ? w != focus : w != this)
-        return false;
     if (isModifierKey(key->key()))
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers();

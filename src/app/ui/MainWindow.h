@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QTimer;
+#include <QWindow>
 
 namespace kvelt {
 
@@ -83,6 +84,13 @@ private:
     bool closeChildFrames();
     bool handleKey(QObject *receiver, QKeyEvent *key);
     void tileSubWindows(Qt::Orientation orientation);
+    void listWindows(QMenu *menu);
+    void attachOpenCommands();
+    void openDocumentFile(int command, int kindId);
+    QString openFolderOf(int kindId) const;
+    QHash<int, QString> m_lastOpenFolder;
+    static constexpr int kWindowMenuText = 100016;
+    QList<QAction *> m_windowItems;
     void arrangeIcons();
 
     CommandRegistry &m_registry;
@@ -93,7 +101,7 @@ private:
     QList<QLabel *> m_panes;
     QTimer *m_timer = nullptr;     // timer 1000: keyboard indicators
     QTimer *m_idle = nullptr;
-    bool m_placementSaved = false;
+    QPointer<QWindow> m_keyWindow;
 };
 
 } // namespace kvelt
