@@ -8,6 +8,8 @@
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
 #include "base/Messages.h"
+#include "db/demo/DemoSetup.h"
+#include "db/ui/DbUiCommands.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -88,7 +90,7 @@ bool DesktopApp::start(const QStringList &files)
         return false;
     // "Information" when a database folder is set; a failure is shown and
     // the program goes on.
-    if (app.dbPathStored())
+    if (app.dbPathStored() || db::installDemoDatabase(app))
         loadInformationWithMessages(referenceData(), app.dbPath(), home);
     app.setSettingsLoaded(true);
 
@@ -99,6 +101,7 @@ bool DesktopApp::start(const QStringList &files)
     attachApplicationCommands();
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
+    db::ui::attachDbCommands(registry, m_main.get());
     attachHooks();
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
