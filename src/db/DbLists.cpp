@@ -1,0 +1,262 @@
+#include "db/DbLists.h"
+#include "db/DbNames.h"
+#include "db/ResearchDb.h"
+#include "db/RunFile.h"
+#include "db/WellFile.h"
+#include "base/Messages.h"
+#include "base/Paths.h"
+#include "base/PendingError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kvelt::db {
+
+namespace {
+CListPrl::HeaderReader &prlReader()
+{
+    static CListPrl::HeaderReader r;
+    return r;
+}
+CListPln::Check &plnCheck()
+{
+    static CListPln::Check c;
+    return c;
+}
+bool folderUsable(const QString &dir)
+{
+    const QFileInfo fi(dir);
+    return fi.isAbsolute() && fi.isDir() && fi.isReadable() && fi.isExecutable();
+}
+} // namespace
+
+bool hasForbiddenNameChar(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("*?<>:\"/\\|");
+    for (QChar c : name)
+        if (forbidden.contains(c) || c.unicode() == 0)
+            return true;
+    return false;
+}
+
+QString CList_Item::entryPath(int i) const { return joinPath(m_path, name(i)); }
+
+bool CList_Item::enumerate(const QString &dir, Kind kind, const QStringList &patterns, const QString &accessText)
+{
+    m_path = dir;
+    clearList();
+    if (!folderUsable(dir))
+        return raiseError(accessText);
+    QDir d(dir);
+    const QDir::Filters filters = (kind == Kind::Folders ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    const QStringList entries = d.entryList(patterns, filters, QDir::NoSort);
+    QuietErrors quiet;
+    for (const QString &e : entries)
+        if (nameRule(e))
+            accepted(e);
+    return true;
+}
+
+// ---------------------------------------------------------------- fields
+
+bool CListFld::nameRule(const QString &name) const
+{
+    return !name.isEmpty() && name.size() < m_nameLength && name != QLatin1String(".") && name != QLatin1String("..")
+        && !hasForbiddenNameChar(name);
+}
+
+bool CListFld::build(const QString &dbRoot, const QStringList &fieldList)
+{
+    m_path = dbRoot;
+    clearList();
+    if (!folderUsable(dbRoot))
+        return raiseError(msg(56841));
+    for (const QString &field : fieldList) {
+        if (!nameRule(field) || m_names.contains(field))
+            continue;
+        const QString dir = joinPath(dbRoot, field);
+        if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
+            continue;
+        if (!folderUsable(dir))
+            continue;
+        m_names.append(field);
+    }
+    if (m_names.isEmpty())
+        return raiseError(msg(16387));
+    return true;
+}
+
+// ---------------------------------------------------------------- wells
+
+bool CListWel::nameRule(const QString &name) const
+{
+    return name.size() < m_nameLength && checkWellFolder(m_path, name);
+}
+
+bool CListWel::build(const QString &fieldDir)
+{
+    return enumerate(fieldDir, Kind::Folders, {}, msgf(16388, {fieldDir}));
+}
+
+// ---------------------------------------------------------------- Researches
+
+bool CListRes::nameRule(const QString &name) const
+{
+    if (name.size() != m_nameLength)
+        return false;
+    research::ResearchInfo record;
+    return readResearchRecord(m_path, name, true, &record, &m_lastStart);
+}
+
+void CListRes::accepted(const QString &name)
+{
+    m_names.append(name);
+    m_starts.push_back(m_lastStart);
+}
+
+bool CListRes::build(const QString &wellDir)
+{
+    m_starts.clear();
+    return enumerate(wellDir, Kind::Folders, {}, msgf(16389, {wellDir}));
+}
+
+QDateTime CListRes::start(int i) const { return i >= 0 && size_t(i) < m_starts.size() ? m_starts[size_t(i)] : QDateTime(); }
+
+// ---------------------------------------------------------------- Runs
+
+bool CListLog::nameRule(const QString &name) const
+{
+    if (name.size() != m_nameLength)
+        return false;
+    SRunInfoW info;
+    if (!readRunInfo(joinPath(m_path, name), true, &info))
+        return false;
+    m_lastHeader = info.header();
+    return true;
+}
+
+void CListLog::accepted(const QString &name) { append(name, m_lastHeader); }
+
+void CListLog::append(const QString &name, const QByteArray &header)
+{
+    m_names.append(name);
+    m_headers.push_back(header);
+}
+
+bool CListLog::build(const QString &researchDir)
+{
+    m_headers.clear();
+    return enumerate(researchDir, Kind::Folders, {}, msgf(16645, {researchDir}));
+}
+
+QByteArray CListLog::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
+QString CListLog::displayName(int i) const { return runDisplayNameOfHeader(header(i)); }
+
+// ---------------------------------------------------------------- run records
+
+void CListPrl::setHeaderReader(HeaderReader r) { prlReader() = std::move(r); }
+
+bool CListPrl::nameRule(const QString &name) const
+{
+    const QString suffix = QLatin1String(kRunRecordSuffix);
+    if (name.size() != m_nameLength + suffix.size() || !name.endsWith(suffix, Qt::CaseInsensitive))
+        return false;
+    m_lastHeader.clear();
+    if (prlReader())
+        return prlReader()(joinPath(m_path, name), &m_lastHeader);
+    return true;
+}
+
+void CListPrl::accepted(const QString &name)
+{
+    m_names.append(name.left(m_nameLength));
+    m_headers.push_back(m_lastHeader);
+}
+
+bool CListPrl::build(const QString &researchDir)
+{
+    m_headers.clear();
+    return enumerate(researchDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kRunRecordSuffix)}, msgf(16645, {researchDir}));
+}
+
+QByteArray CListPrl::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
+
+QString CListPrl::displayName(int i) const
+{
+    const QByteArray h = header(i);
+    if (!h.isEmpty())
+        return runDisplayNameOfHeader(h);
+    const QString n = name(i); // "hh.mm.ss" without a header: no point mark known
+    return n.left(5);
+}
+
+// ---------------------------------------------------------------- curves
+
+bool CListCrv::nameRule(const QString &name) const { return name.size() < m_nameLength; }
+
+bool CListCrv::build(const QString &runDir)
+{
+    m_path = runDir;
+    clearList();
+    std::vector<SCrvW> curves;
+    if (!readCurveList(runDir, &curves))
+        return false;
+    for (const SCrvW &c : curves)
+        if (nameRule(c.name()))
+            m_names.append(c.name());
+    return true;
+}
+
+// ---------------------------------------------------------------- documents
+
+void CListPln::setStructureCheck(Check c) { plnCheck() = std::move(c); }
+
+bool CListPln::nameRule(const QString &name) const
+{
+    const QString suffix = QLatin1String(kPlottingSuffix);
+    if (!name.endsWith(suffix, Qt::CaseInsensitive) || name.size() - suffix.size() >= m_nameLength)
+        return false;
+    return !plnCheck() || plnCheck()(joinPath(m_path, name));
+}
+
+bool CListPln::build(const QString &nodeDir)
+{
+    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kPlottingSuffix)}, msg(17159));
+    for (QString &n : m_names)
+        n.chop(int(qstrlen(kPlottingSuffix)));
+    return ok;
+}
+
+bool CListShp::nameRule(const QString &name) const { return name == bannerPageFileName(); }
+
+bool CListShp::build(const QString &nodeDir)
+{
+    m_path = nodeDir;
+    clearList();
+    if (!folderUsable(nodeDir))
+        return raiseError(msg(17159));
+    if (QFileInfo(joinPath(nodeDir, bannerPageFileName())).isFile())
+        m_names.append(bannerPageFileName());
+    return true;
+}
+
+bool CListOD::nameRule(const QString &name) const
+{
+    if (name.size() >= m_nameLength)
+        return false;
+    if (name.endsWith(QLatin1String(".doc"), Qt::CaseInsensitive))
+        return !name.startsWith(QLatin1String("~$"));
+    return name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+}
+
+bool CListOD::build(const QString &nodeDir)
+{
+    if (!enumerate(nodeDir, Kind::Files, {QStringLiteral("*.doc")}, msg(17159)))
+        return false;
+    const QStringList docs = m_names;
+    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*.xls")}, msg(17159));
+    m_names = docs + m_names;
+    return ok;
+}
+
+} // namespace kvelt::db

@@ -1,0 +1,366 @@
+// Run files Q7.q7log: round trips, the damaged-file table, legacy
+// conversion, and the curve operations with their questions.
+#include "db/DbNames.h"
+#include "db/RunFile.h"
+#include "base/AtomicFile.h"
+#include "base/Bytes.h"
+#include "base/CodePages.h"
+#include "base/FileFormat.h"
+#include "base/Messages.h"
+#include "base/PendingError.h"
+#include "base/UserInteraction.h"
+#include "common/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace kvelt;
+using namespace kvelt::db;
+
+namespace {
+
+DbCurve makeCurve(const QString &name, const QString &mnem, int n, std::int32_t top = 10000, std::uint32_t step = 10)
+{
+    DbCurve c;
+    c.desc.setName(name);
+    c.desc.setMnemonic(mnem);
+    c.desc.setTop(top);
+    c.desc.setStep(step);
+    for (int i = 0; i < n; ++i)
+        c.values.push_back(i * 7 - 3);
+    c.updateFromValues();
+    return c;
+}
+
+RunData makeRun(int modules, std::initializer_list<int> counts)
+{
+    RunData d;
+    setI32(d.info.raw, 72, 3723);     // start offset 01.02.03
+    setU32(d.info.raw, 100, 0x80000001u); // downwards
+    d.info.setToolName(QStringLiteral("Tool-7"));
+    d.info.setToolIndex(-1);
+    for (int i = 0; i < modules; ++i) {
+        QByteArray m(kModuleSize, char('A' + i));
+        d.modules.push_back(m);
+    }
+    int k = 0;
+    for (int n : counts)
+        d.curves.push_back(makeCurve(QStringLiteral("Curve %1").arg(k++), QStringLiteral("GK"), n));
+    return d;
+}
+
+QByteArray fileOf(const QString &runDir)
+{
+    QByteArray b;
+    readWholeFile(runFilePath(runDir), &b);
+    return b;
+}
+
+void putFile(const QString &runDir, const QByteArray &b)
+{
+    QDir().mkpath(runDir);
+    QFile f(runFilePath(runDir));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+} // namespace
+
+TEST(RunFile, RoundTripKeepsEveryByte)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/01.02.03");
+    QDir().mkpath(run);
+    RunData d = makeRun(2, {5, 0, 3});
+    d.curves[0].desc.raw[120] = 'r'; // reserved bytes survive
+    d.curves[0].desc.setFlags(0xC0000000u);
+    ASSERT_TRUE(writeAllCurves(run, d));
+    const QByteArray bytes = fileOf(run);
+    EXPECT_EQ(bytes.size(), runFileSize(2, {5, 0, 3}));
+    EXPECT_EQ(bytes.size(), 32 + 348 + 2 * 176 + 4 + 3 * 172 + 4 + (5 * 4 + 4) + 4 + (3 * 4 + 4));
+
+    RunData back;
+    ASSERT_TRUE(readAllCurves(run, &back));
+    ASSERT_EQ(back.curves.size(), 3u);
+    EXPECT_EQ(back.modules, d.modules);
+    EXPECT_EQ(back.info.curveCount(), 3u);
+    EXPECT_EQ(back.info.toolName(), QStringLiteral("Tool-7"));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.curves[i].values, d.curves[i].values);
+        EXPECT_EQ(back.curves[i].desc.raw, d.curves[i].desc.raw);
+    }
+    // Writing what was read gives the same bytes.
+    ASSERT_TRUE(writeAllCurves(run, back));
+    EXPECT_EQ(fileOf(run), bytes);
+    EXPECT_FALSE(QFileInfo::exists(runFilePath(run) + QLatin1Char('_')));
+
+    DbCurve one;
+    bool found = false;
+    ASSERT_TRUE(readCurve(run, QStringLiteral("Curve 2"), -1, &one, &found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(one.values, d.curves[2].values);
+    ASSERT_TRUE(readCurve(run, {}, 0, &one, &found));
+    EXPECT_EQ(one.desc.name(), QStringLiteral("Curve 0"));
+    ASSERT_TRUE(readCurve(run, QStringLiteral("missing"), -1, &one, &found));
+    EXPECT_FALSE(found);
+
+    SRunInfoW info;
+    std::vector<QByteArray> mods;
+    ASSERT_TRUE(readRunInfo(run, false, &info, &mods));
+    EXPECT_EQ(mods.size(), 2u);
+    EXPECT_EQ(runDisplayNameOfHeader(info.header()), QStringLiteral("01.02"));
+}
+
+TEST(RunFile, EmptyRunIsHeaderInformationAndTwoSeparators)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/00.00.00");
+    QDir().mkpath(run);
+    ASSERT_TRUE(writeAllCurves(run, makeRun(0, {})));
+    EXPECT_EQ(fileOf(run).size(), 32 + 348 + 4 + 4);
+    std::vector<SCrvW> list{SCrvW()};
+    ASSERT_TRUE(readCurveList(run, &list));
+    EXPECT_TRUE(list.empty());
+}
+
+// Every damaged file is refused as a whole with the reader's message, and
+// the file is left as it was.
+TEST(RunFile, DamagedFilesAreRefusedAndLeftUnchanged)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/00.00.10");
+    QDir().mkpath(run);
+    ASSERT_TRUE(writeAllCurves(run, makeRun(1, {4, 2})));
+    const QByteArray good = fileOf(run);
+    const qsizetype descPos = 32 + 348 + 176 + 4;
+
+    struct Case {
+        const char *what;
+        std::function<QByteArray(QByteArray)> damage;
+    };
+    const Case cases[] = {
+        {"one byte short", [](QByteArray b) { b.chop(1); return b; }},
+        {"last separator missing", [](QByteArray b) { b.chop(4); return b; }},
+        {"bad module separator", [](QByteArray b) { b[32 + 348 + 176] = 0; return b; }},
+        {"bad value separator", [&](QByteArray b) { b[descPos + 2 * 172 + 4 + 16] = 1; return b; }},
+        {"huge curve count", [](QByteArray b) { setU32(b, 32 + 140, 0xFFFFFFFFu); return b; }},
+        {"huge module count", [](QByteArray b) { setU32(b, 32 + 344, 0x7FFFFFFFu); return b; }},
+        {"huge value count", [&](QByteArray b) { setI32(b, descPos + 84, 0x7FFFFFFF); return b; }},
+        {"negative value count", [&](QByteArray b) { setI32(b, descPos + 84, -1); return b; }},
+        {"step 0 with 4 values", [&](QByteArray b) { setU32(b, descPos + 100, 0); return b; }},
+        {"bottom not top + (n-1) step", [&](QByteArray b) { setI32(b, descPos + 92, getI32(b, descPos + 92) + 1); return b; }},
+        {"header only", [](QByteArray b) { return b.left(32); }},
+        {"empty file", [](QByteArray) { return QByteArray(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bad = c.damage(good);
+        putFile(run, bad);
+        clearPendingError();
+        std::vector<SCrvW> list;
+        EXPECT_FALSE(readCurveList(run, &list));
+        EXPECT_EQ(takePendingError(), msg(16907));
+        RunData all;
+        EXPECT_FALSE(readAllCurves(run, &all));
+        EXPECT_EQ(takePendingError(), msg(16907));
+        SRunInfoW info;
+        EXPECT_FALSE(readRunInfo(run, false, &info));
+        EXPECT_EQ(takePendingError(), msg(16905));
+        EXPECT_FALSE(readRunInfo(run, true, &info));
+        EXPECT_FALSE(hasPendingError()); // quiet
+        EXPECT_FALSE(updateCurveDescriptor(run, 0, SCrvW()));
+        EXPECT_EQ(takePendingError(), msg(16908));
+        EXPECT_FALSE(saveProcessedCurve(run, makeCurve(QStringLiteral("X"), QStringLiteral("GK"), 3)));
+        clearPendingError();
+        EXPECT_EQ(fileOf(run), bad);
+    }
+}
+
+TEST(RunFile, StepZeroIsValidForASingleValue)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/00.00.11");
+    QDir().mkpath(run);
+    RunData d = makeRun(0, {});
+    d.curves.push_back(makeCurve(QStringLiteral("Point"), QStringLiteral("T"), 1, 5000, 0));
+    ASSERT_TRUE(writeAllCurves(run, d));
+    std::vector<SCrvW> list;
+    ASSERT_TRUE(readCurveList(run, &list));
+    // Two values with step 0 cannot be written.
+    d.curves.push_back(makeCurve(QStringLiteral("Bad"), QStringLiteral("T"), 2, 5000, 0));
+    EXPECT_FALSE(writeAllCurves(run, d));
+    EXPECT_EQ(takePendingError(), msg(16906));
+}
+
+TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/00.01.00");
+    // Legacy: 312 information, no modules, separator, 2 x 132, separator, values.
+    QByteArray b;
+    ByteWriter w(&b);
+    QByteArray info(312, '\0');
+    setI32(info, 72, 60);
+    setU32(info, 140, 2);
+    setI32(info, 268, 4);
+    info.replace(272, 6, encodeCp1251(QStringLiteral("Прибор")));
+    setU32(info, 308, 1);
+    w.bytes(info);
+    QByteArray module(64, '\0');
+    module.replace(0, 6, encodeCp1251(QStringLiteral("Модуль")));
+    w.bytes(module);
+    writeSeparator(w);
+    const int counts[2] = {3, 0};
+    for (int i = 0; i < 2; ++i) {
+        QByteArray a(132, '\0');
+        a.replace(0, 2, "GK");
+        a.replace(4, 6, encodeCp1251(QStringLiteral("Гамма%1").arg(i)));
+        setU32(a, 40, 0xC0000005u);
+        setI32(a, 44, counts[i]);
+        setI32(a, 48, 100);
+        setI32(a, 52, 100 + (counts[i] ? counts[i] - 1 : 0) * 10);
+        setU32(a, 60, 10);
+        a[80] = 'x'; // legacy reserved bytes are not carried over
+        w.bytes(a);
+    }
+    writeSeparator(w);
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < counts[i]; ++k)
+            w.i32(k + 1);
+        writeSeparator(w);
+    }
+    putFile(run, b);
+
+    std::vector<SCrvW> list;
+    ScriptedInteraction ui;
+    ScopedInteraction scope(&ui);
+    EXPECT_FALSE(readCurveList(run, &list));
+    EXPECT_EQ(takePendingError(), msg(16907));
+    ASSERT_EQ(ui.events.size(), 1u);
+    EXPECT_EQ(ui.events[0].text, msgf(16916, {run}));
+
+    SRunInfoW ri;
+    std::vector<QByteArray> modules;
+    ASSERT_TRUE(readRunInfo(run, true, &ri, &modules));
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(getUtf16(modules[0], 0, 36), QStringLiteral("Модуль"));
+    EXPECT_EQ(fileOf(run).size(), 32 + 348 + 1 * 176 + 4 + 2 * 172 + 4 + (3 * 4 + 4) + 4);
+    EXPECT_EQ(ri.toolName(), QStringLiteral("Прибор"));
+    EXPECT_EQ(ri.toolIndex(), 4);
+    EXPECT_FALSE(QFileInfo::exists(runFilePath(run) + QLatin1Char('_')));
+    RunData all;
+    ASSERT_TRUE(readAllCurves(run, &all));
+    ASSERT_EQ(all.curves.size(), 2u);
+    EXPECT_EQ(all.curves[0].desc.name(), QStringLiteral("Гамма0"));
+    EXPECT_EQ(all.curves[0].desc.flags(), 0xC0000000u);
+    EXPECT_EQ(all.curves[0].values, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(all.curves[0].desc.raw.mid(112), QByteArray(60, '\0'));
+}
+
+TEST(RunFile, AddOrReplaceAsksAndNoLeavesTheFileUnchanged)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/01.02.03");
+    QDir().mkpath(run);
+    ASSERT_TRUE(writeAllCurves(run, makeRun(0, {4})));
+    const QByteArray before = fileOf(run);
+    ScriptedInteraction ui;
+    ScopedInteraction scope(&ui);
+    DbCurve same = makeCurve(QStringLiteral("Curve 0"), QStringLiteral("GK"), 9);
+
+    ui.answers = {Answer::No};
+    EXPECT_FALSE(addOrReplaceCurve(run, same));
+    EXPECT_EQ(takePendingError(), msgf(16914, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
+    ASSERT_EQ(ui.events.size(), 1u);
+    EXPECT_EQ(ui.events[0].text, msgf(16913, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
+    EXPECT_EQ(fileOf(run), before);
+
+    ui.answers = {Answer::Yes};
+    ASSERT_TRUE(addOrReplaceCurve(run, same));
+    ASSERT_TRUE(saveProcessedCurve(run, makeCurve(QStringLiteral("New"), QStringLiteral("PS"), 2)));
+    std::vector<SCrvW> list;
+    ASSERT_TRUE(readCurveList(run, &list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].count(), 9); // replaced in place
+    EXPECT_EQ(list[1].name(), QStringLiteral("New"));
+
+    ASSERT_TRUE(removeCurveFromRun(run, QStringLiteral("Curve 0")));
+    ASSERT_TRUE(readCurveList(run, &list));
+    ASSERT_EQ(list.size(), 1u);
+}
+
+TEST(RunFile, CreateRunNeverReplacesAnExistingRun)
+{
+    test::TestEnv env;
+    const QString res = env.root() + QStringLiteral("/2009.03.17 10.05");
+    QDir().mkpath(res);
+    ASSERT_TRUE(createRun(res, QStringLiteral("00.10.00"), makeRun(0, {3})));
+    const QByteArray before = fileOf(res + QStringLiteral("/00.10.00"));
+    EXPECT_FALSE(createRun(res, QStringLiteral("00.10.00"), makeRun(0, {7, 7})));
+    EXPECT_EQ(takePendingError(), msgf(16918, {QStringLiteral("00.10.00")}));
+    EXPECT_EQ(fileOf(res + QStringLiteral("/00.10.00")), before);
+    // An existing empty folder is accepted.
+    QDir().mkpath(res + QStringLiteral("/00.20.00"));
+    EXPECT_TRUE(createRun(res, QStringLiteral("00.20.00"), makeRun(0, {})));
+}
+
+TEST(RunFile, UpdatingADescriptorKeepsTheValuesAndTheirDepths)
+{
+    test::TestEnv env;
+    const QString run = env.root() + QStringLiteral("/01.00.00");
+    QDir().mkpath(run);
+    ASSERT_TRUE(writeAllCurves(run, makeRun(1, {4, 2})));
+    std::vector<SCrvW> list;
+    ASSERT_TRUE(readCurveList(run, &list));
+    SCrvW d = list[1];
+    d.setName(QStringLiteral("Renamed"));
+    d.setMnemonic(QStringLiteral("PS"));
+    d.setCount(1000); // not the descriptor's to change
+    ASSERT_TRUE(updateCurveDescriptor(run, 1, d));
+    ASSERT_TRUE(readCurveList(run, &list));
+    EXPECT_EQ(list[1].name(), QStringLiteral("Renamed"));
+    EXPECT_EQ(list[1].mnemonic(), QStringLiteral("PS"));
+    EXPECT_EQ(list[1].count(), 2);
+
+    SRunInfoW info;
+    ASSERT_TRUE(readRunInfo(run, false, &info));
+    info.setCurveCount(99);
+    setI32(info.raw, 96, 7); // Run number
+    ASSERT_TRUE(writeRunInfo(run, info));
+    ASSERT_TRUE(readRunInfo(run, false, &info));
+    EXPECT_EQ(info.curveCount(), 2u);
+    EXPECT_EQ(getI32(info.raw, 96), 7);
+}
+
+TEST(RunFile, AverageVelocityAndDuration)
+{
+    EXPECT_EQ(averageVelocity(1000, 101000, 200, 200, 1), 0);
+    EXPECT_EQ(averageVelocity(1000, 101000, 200, 1400, 1), 100000 * 720 / 1200);
+    EXPECT_EQ(averageVelocity(1000, 101000, 200, 1400, -1), -(100000 * 720 / 1200));
+    SRunInfoW info;
+    info.setFirstFrameTime(200);
+    info.setLastFrameTime(1400);
+    EXPECT_EQ(info.durationSeconds(), 60);
+}
+
+TEST(DbNames, TimeAndDisplayNames)
+{
+    EXPECT_EQ(runName(3723), QStringLiteral("01.02.03"));
+    EXPECT_EQ(runName(99 * 3600 + 59 * 60 + 59), QStringLiteral("99.59.59"));
+    EXPECT_EQ(runDisplayName(3723, true), QStringLiteral("01.02E"));
+    EXPECT_EQ(durationText(-61), QStringLiteral("(-) 0.01.01"));
+    EXPECT_EQ(durationText(3600 * 5 + 7), QStringLiteral("5.00.07"));
+    const QDateTime t(QDate(2009, 3, 17), QTime(10, 5, 59));
+    EXPECT_EQ(researchName(t), QStringLiteral("2009.03.17 10.05"));
+    EXPECT_TRUE(parseResearchName(QStringLiteral("2009.03.17 10.05")).isValid());
+    EXPECT_FALSE(parseResearchName(QStringLiteral("2009.3.17 10.05")).isValid());
+    QByteArray h(140, '\0');
+    setI32(h, 72, 3723);
+    setU32(h, 100, 0x80000003u);
+    EXPECT_EQ(runDisplayNameOfHeader(h), QStringLiteral("01.02"));
+    EXPECT_EQ(headerDirection(h), -1);
+    setU32(h, 100, 0x80000000u);
+    EXPECT_EQ(runDisplayNameOfHeader(h), QStringLiteral("01.02E"));
+}
