@@ -1,0 +1,23 @@
+#pragma once
+// A demo database that looks like real work: the fields of the default
+// "Information", wells with pads, Researches with filled information
+// records, Runs of different conditions and directions, and curves over
+// about 1000 m at 10 cm drawn from a layered formation model with noise,
+// spikes and a few telemetry dropouts. Deterministic: the same seed gives
+// the same bytes.
+
+#include <QString>
+
+namespace kvelt::db {
+
+struct DemoSummary {
+    int fields = 0, wells = 0, researches = 0, runs = 0, curves = 0;
+};
+
+// Writes the database into `dir` (created when missing; an existing
+// database in it is refused). The default "Information" in both languages
+// is placed in its root, and the wells are made under the field names of
+// both languages so either interface shows them. False with *error set.
+bool buildDemoDatabase(const QString &dir, DemoSummary *summary, QString *error);
+
+} // namespace kvelt::db

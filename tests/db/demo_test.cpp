@@ -1,0 +1,77 @@
+// The demo database: it builds, the program's lists show all of it, every
+// Run reads, and the same seed gives the same bytes.
+#include "db/DbLists.h"
+#include "db/RunFile.h"
+#include "db/demo/DemoDatabase.h"
+#include "app/refs/ReferenceData.h"
+#include "base/AtomicFile.h"
+#include "base/Bytes.h"
+#include "base/Messages.h"
+#include "base/Paths.h"
+#include "common/TestEnv.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+using namespace kvelt;
+using namespace kvelt::db;
+
+TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
+{
+    test::TestEnv env;
+    const QString dir = env.root() + QStringLiteral("/demo");
+    DemoSummary s;
+    QString error;
+    ASSERT_TRUE(buildDemoDatabase(dir, &s, &error)) << error.toStdString();
+    EXPECT_EQ(s.wells, 6); // three wells under the field names of each language
+    EXPECT_FALSE(buildDemoDatabase(dir, &s, &error)); // an existing database is not overwritten
+
+    for (Language lang : {Language::English, Language::Russian}) {
+        setInterfaceLanguage(lang);
+        ReferenceData refs;
+        ASSERT_TRUE(refs.loadInformation(dir, programDataDir()));
+        CListFld fields;
+        ASSERT_TRUE(fields.build(dir, refs.fields().items()));
+        int wells = 0, runs = 0, points = 0, up = 0, down = 0;
+        for (int f = 0; f < fields.count(); ++f) {
+            CListWel w;
+            ASSERT_TRUE(w.build(fields.entryPath(f)));
+            for (int i = 0; i < w.count(); ++i, ++wells) {
+                CListRes r;
+                ASSERT_TRUE(r.build(w.entryPath(i)));
+                EXPECT_GE(r.count(), 1);
+                for (int k = 0; k < r.count(); ++k) {
+                    CListLog l;
+                    ASSERT_TRUE(l.build(r.entryPath(k)));
+                    for (int j = 0; j < l.count(); ++j, ++runs) {
+                        const int d = int(getU32(l.header(j), 100) & 3);
+                        (d == 0 ? points : d == 1 ? down : up)++;
+                        RunData data;
+                        ASSERT_TRUE(readAllCurves(l.entryPath(j), &data));
+                        EXPECT_FALSE(data.curves.empty());
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wells, 3);
+        EXPECT_GE(runs, 10);
+        EXPECT_GT(points, 0);
+        EXPECT_GT(up, 0);
+        EXPECT_GT(down, 0);
+    }
+
+    // Deterministic: a second build gives the same Run files.
+    const QString again = env.root() + QStringLiteral("/again");
+    ASSERT_TRUE(buildDemoDatabase(again, &s, &error));
+    QDirIterator it(dir, {QStringLiteral("Q7.q7log")}, QDir::Files, QDirIterator::Subdirectories);
+    int compared = 0;
+    while (it.hasNext()) {
+        const QString p = it.next();
+        QByteArray a, b;
+        ASSERT_TRUE(readWholeFile(p, &a));
+        ASSERT_TRUE(readWholeFile(again + p.mid(dir.size()), &b));
+        EXPECT_EQ(a, b) << p.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+}
