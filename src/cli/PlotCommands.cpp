@@ -7,6 +7,7 @@
 #include "base/PendingError.h"
 #include "base/RecordLayout.h"
 #include "cli/Cli.h"
+#include "plotting/DemoPlottings.h"
 #include "plotting/PlotExport.h"
 #include "plotting/PlnFile.h"
 
@@ -26,7 +27,9 @@ const char *kUsageText =
     "  kvelt-cli plot render FILE.q7pln -o OUT.png|OUT.pdf [--well-dir DIR] [--width PX]\n"
     "      [--height PX] [--top METRES] [--scale 1..6] [--grid] [--review]\n"
     "      draw the Plotting as its window does (curves from DIR or from the well\n"
-    "      folder holding the file); a PDF holds the whole depth range on pages";
+    "      folder holding the file); a PDF holds the whole depth range on pages\n"
+    "  kvelt-cli plot demo DBROOT\n"
+    "      add the demo Plottings to every well of a demo database";
 
 QJsonObject primToJson(const SPrimPlnW &p)
 {
@@ -125,7 +128,6 @@ int render(const QStringList &raw)
         if (!top)
             return usage("plot");
     }
-    installDatabaseLoaders();
     CQ7PlnDoc doc;
     const QString wellDir = a.has(QStringLiteral("--well-dir")) ? a.option(QStringLiteral("--well-dir")) : wellDirOfPlotting(path);
     if (!doc.open(path, wellDir))
@@ -156,6 +158,21 @@ int render(const QStringList &raw)
     return kOk;
 }
 
+int demo(const QStringList &raw)
+{
+    const Args a(raw, {}, {});
+    if (!a.ok() || a.positional().size() != 1)
+        return usage("plot");
+    int n = 0;
+    QString error;
+    if (!createDemoPlottingsInDatabase(a.positional().first(), &n, &error)) {
+        err(error + QLatin1Char('\n'));
+        return kRefused;
+    }
+    out(QStringLiteral("%1 Plottings written\n").arg(n));
+    return kOk;
+}
+
 int plot(const QStringList &args)
 {
     if (args.isEmpty())
@@ -165,6 +182,8 @@ int plot(const QStringList &args)
         return dump(args.mid(1));
     if (sub == QLatin1String("render"))
         return render(args.mid(1));
+    if (sub == QLatin1String("demo"))
+        return demo(args.mid(1));
     return usage("plot");
 }
 

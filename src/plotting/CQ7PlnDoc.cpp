@@ -1,12 +1,12 @@
 #include "plotting/CQ7PlnDoc.h"
 
-#include "app/AppContext.h"
-#include "app/refs/ReferenceData.h"
 #include "base/Bytes.h"
 #include "base/Messages.h"
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "db/ResearchDb.h"
+#include "db/RunFile.h"
 #include "plotting/PlotGeometry.h"
 
 #include <QFileInfo>
@@ -17,25 +17,55 @@ namespace kvelt::plotting {
 
 namespace {
 
+bool readDbCurve(const QString &runDir, const QString &name, QByteArray *head, std::vector<std::int32_t> *values, bool *found)
+{
+    db::DbCurve c;
+    if (!db::readCurve(runDir, name, -1, &c, found))
+        return false;
+    if (*found) {
+        *head = c.desc.raw.left(db::SCrvW::kHeadSize);
+        *values = std::move(c.values);
+    }
+    return true;
+}
+
+bool readDbResearch(const QString &wellDir, const QString &research, QByteArray *record)
+{
+    research::ResearchInfo info;
+    if (!db::readResearchRecord(wellDir, research, true, &info))
+        return false;
+    *record = info.raw();
+    return true;
+}
+
 CurveLoader &curveLoader()
 {
-    static CurveLoader loader;
+    static CurveLoader loader = readDbCurve;
     return loader;
 }
 
 ResearchInfoLoader &researchLoader()
 {
-    static ResearchInfoLoader loader;
+    static ResearchInfoLoader loader = readDbResearch;
     return loader;
 }
 
-// The seven fields n, top, bottom, offset, step, minimum, maximum (84..111)
-// come from the database descriptor; the Plotting keeps its own flags,
-// names and the rest of its record.
+// The number of points, top, bottom, offset, step, minimum and maximum come
+// from the database descriptor; the Plotting keeps its own flags, names and
+// the rest of its record.
 void refreshFromDatabase(SCrvPlnW &c, const QByteArray &head)
 {
-    for (int off = 84; off < 112; off += 4)
-        setU32(c.raw, off, getU32(head, off));
+    db::SCrvW from;
+    from.raw = head.leftJustified(db::SCrvW::kSize, '\0');
+    db::SCrvW d = c.descriptor();
+    d.setCount(from.count());
+    d.setTop(from.top());
+    d.setBottom(from.bottom());
+    d.setOffset(from.offset());
+    d.setStep(from.step());
+    d.setMinValue(from.minValue());
+    d.setMaxValue(from.maxValue());
+    c.setHead(d.raw, false);
 }
 
 std::int32_t scaleUnitsOf(std::int64_t physical)
@@ -49,17 +79,6 @@ void setDatabaseLoaders(CurveLoader curves, ResearchInfoLoader research)
 {
     curveLoader() = std::move(curves);
     researchLoader() = std::move(research);
-}
-
-AddCurveSettings currentAddCurveSettings()
-{
-    AddCurveSettings s;
-    const GraphicInfo &gi = AppContext::instance().graphicInfo();
-    s.superposition = gi.superposition();
-    for (int l = 0; l < 8; ++l)
-        s.levelColours[size_t(l)] = gi.curveColour(l);
-    s.defaultScale = [](const QString &mnemonic) { return referenceData().curveNames().defaultScaleOf(mnemonic); };
-    return s;
 }
 
 bool isResearchFolderName(const QString &name)

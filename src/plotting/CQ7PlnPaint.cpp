@@ -1,14 +1,12 @@
 #include "plotting/CQ7PlnPaint.h"
 
-#include "app/AppContext.h"
 #include "base/Bytes.h"
 #include "base/Messages.h"
+#include "research/ResearchRecords.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
@@ -21,9 +19,7 @@ namespace {
 constexpr int kMsgDepthCaption = 12056; // "Depth,m"
 constexpr int kBigText = 4000;
 
-// Well construction in the Research information record.
-constexpr int kPerforations = 32; // 10 pairs (top, bottom)
-constexpr int kCollars = 112;     // 5 depths
+// Well construction words of the Research information record.
 constexpr int kPumpTubeEnd = 144;
 constexpr int kBottomHole = 148;
 constexpr int kWallPacker = 152;
@@ -48,22 +44,6 @@ void fillBox(QPainter &p, int xa, int ya, int xb, int yb, const QColor &c)
 QColor colorFromRef(std::uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-PlotStyle currentPlotStyle()
-{
-    PlotStyle s;
-    const GraphicInfo &gi = AppContext::instance().graphicInfo();
-    s.scaleIndex = std::clamp(int(gi.scaleIndex()), 0, kScaleCount - 1);
-    s.pixelsPerCm = std::clamp(int(gi.pixelsPerCm()), 20, 60);
-    s.thickness = std::clamp(int(gi.curveThickness()), 1, 3);
-    s.detailedGrid = gi.detailedGrid();
-    if (qGuiApp) {
-        const QPalette pal = QGuiApplication::palette();
-        s.background = pal.color(QPalette::Button);
-        s.fineGrid = pal.color(QPalette::Dark);
-    }
-    return s;
 }
 
 // --- second stage state ------------------------------------------------------
@@ -156,9 +136,11 @@ void CQ7PlnPaint::drawFirstStage(QPainter &p, const ViewGeometry &g)
 
     // Depth column header: caption and scale.
     const QRect dc(g.depthColX(), 0, g.depthColWidth, g.plotTop());
+    p.setClipRect(dc.adjusted(1, 0, 0, 0));
     p.drawText(QRect(dc.left(), 0, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop, msg(kMsgDepthCaption));
     p.drawText(QRect(dc.left(), g.ch, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop,
                formatText(QStringLiteral("1:%i"), {g.denominator}));
+    p.setClipping(false);
 
     drawGrid(p, g);
     drawWellConstruction(p, g);
@@ -176,8 +158,8 @@ void CQ7PlnPaint::drawGrid(QPainter &p, const ViewGeometry &g) const
         const int slot = g.firstStrip + k;
         const int x = g.slotX(slot);
         p.setPen(solid);
-        p.drawLine(x, 0, x, plotBottom);
-        p.drawLine(x + g.stripWidth, 0, x + g.stripWidth, plotBottom);
+        p.drawLine(x, plotTop, x, plotBottom);
+        p.drawLine(x + g.stripWidth, plotTop, x + g.stripWidth, plotBottom);
         if (m_style.detailedGrid && divisions > 1) {
             p.setPen(fine);
             for (int d = 1; d < divisions; ++d) {
@@ -210,9 +192,7 @@ void CQ7PlnPaint::drawGrid(QPainter &p, const ViewGeometry &g) const
 
 void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
 {
-    const QByteArray &info = m_doc->researchInfo();
-    if (info.size() < CQ7PlnDoc::kResearchInfoSize)
-        return;
+    const research::ResearchInfo info(m_doc->researchInfo());
     const int den = g.denominator;
     const std::int64_t wt = g.windowTop, wb = g.windowBottom();
     const int dcx = g.depthColX();
@@ -223,25 +203,21 @@ void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
     p.setClipRect(QRect(dcx, g.plotTop(), g.depthColWidth + 1, g.plotBottom() - g.plotTop() + 1));
     p.setPen(QPen(black, 1));
     p.setBrush(black);
-    for (int i = 0; i < 10; ++i) {
-        const std::int64_t t = getU32(info, kPerforations + 8 * i), b = getU32(info, kPerforations + 8 * i + 4);
-        if (t == 0)
-            break;
+    for (const auto &[pt, pb] : info.perforations()) {
+        const std::int64_t t = pt, b = pb;
         if (b < wt || t > wb)
             continue;
         const int x = dcx + g.depthColWidth - cw / 4;
         fillBox(p, x - cw / 4, g.depthToY(t), x - cw / 4 + std::max(1, cw / 2) - 1, g.depthToY(b), black);
     }
-    for (int i = 0; i < 5; ++i) {
-        const std::int64_t d = getU32(info, kCollars + 4 * i);
-        if (d == 0)
-            break;
+    for (const std::uint32_t collar : info.startingCollars()) {
+        const std::int64_t d = collar;
         if (d > wt - den && d < wb + den) {
             const int y = g.depthToY(d);
             p.drawPolygon(triangle(R, y, R - cw, y - cw / 2, R - cw, y + cw / 2));
         }
     }
-    const std::int64_t pump = getU32(info, kPumpTubeEnd);
+    const std::int64_t pump = info.word(kPumpTubeEnd);
     if (pump != 0 && pump > wt && pump < wb + 2 * den) {
         const int y = g.depthToY(pump);
         QPolygon s;
@@ -249,7 +225,7 @@ void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
           << QPoint(R - (cw + cw / 2), y) << QPoint(R - cw, y - ch / 2) << QPoint(R - cw, y - 2 * ch - 1);
         p.drawPolygon(s);
     }
-    const std::int64_t packer = getU32(info, kWallPacker);
+    const std::int64_t packer = info.word(kWallPacker);
     if (packer != 0 && packer > wt && packer < wb + 2 * den) {
         const int y = g.depthToY(packer);
         const int y0 = std::min(g.depthToY(packer - 100), y - 3);
@@ -257,7 +233,7 @@ void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
         p.drawRect(QRect(QPoint(R - cw / 2, y0), QPoint(R, y)));
         p.setBrush(black);
     }
-    const std::int64_t bottomHole = getU32(info, kBottomHole);
+    const std::int64_t bottomHole = info.word(kBottomHole);
     if (bottomHole != 0 && bottomHole > wt - den && bottomHole < wb) {
         const int y = g.depthToY(bottomHole) + ch / 4;
         p.fillRect(QRect(R - (cw + cw / 2), y - cw / 2, cw + cw / 2 + 1, std::max(1, cw)), black);
@@ -450,8 +426,16 @@ void CQ7PlnPaint::drawHeader(QPainter &p, const ViewGeometry &g) const
         p.setPen(ink(entries[i].colour()));
         const bool fits = fm.horizontalAdvance(name) <= nameRect.width();
         p.drawText(nameRect, (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, name);
-        // The header rows of the levels are separated by a thin line.
         p.restore();
+    }
+    // Header cells: the edges of every curve's cell on its row.
+    p.setPen(QPen(Qt::black, 1));
+    for (size_t i = 0; i < entries.size() && i < curves.size(); ++i) {
+        QRect cell;
+        if (!headerCell(g, int(i), &cell))
+            continue;
+        p.drawLine(cell.left() - 1, cell.top(), cell.left() - 1, cell.bottom());
+        p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom());
     }
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(0, g.plotTop(), g.width, g.plotTop());

@@ -1,6 +1,7 @@
 #include "plotting/PlnRecords.h"
 
 #include "base/Bytes.h"
+#include "db/RunFile.h"
 
 #include <limits>
 
@@ -8,24 +9,13 @@ namespace kvelt::plotting {
 
 namespace {
 
-constexpr FieldSpec kCurveLayout[] = {
-    {"mnemonic", 0, 8, FieldKind::Utf16},
-    {"name", 8, 72, FieldKind::Utf16},
-    {"flags", 80, 4, FieldKind::U32},
-    {"count", 84, 4, FieldKind::I32},
-    {"top", 88, 4, FieldKind::I32},
-    {"bottom", 92, 4, FieldKind::I32},
-    {"sourceOffset", 96, 4, FieldKind::I32},
-    {"step", 100, 4, FieldKind::U32},
-    {"min", 104, 4, FieldKind::I32},
-    {"max", 108, 4, FieldKind::I32},
-    {"reserved112", 112, 56, FieldKind::Reserved},
-    {"valuesSlot", 168, 4, FieldKind::Hex},
+// The Plotting's own fields after the 172 bytes of the database descriptor.
+constexpr FieldSpec kCurveTail[] = {
     {"research", 172, 40, FieldKind::Utf16},
     {"run", 212, 24, FieldKind::Utf16},
     {"runLabel", 236, 16, FieldKind::Utf16},
 };
-static_assert(layoutCovers(kCurveLayout, SCrvPlnW::kSize));
+
 
 constexpr FieldSpec kPrimLayout[] = {
     {"type", 0, 4, FieldKind::U32},
@@ -40,24 +30,36 @@ static_assert(layoutCovers(kPrimLayout, SPrimPlnW::kSize));
 
 } // namespace
 
-QString SCrvPlnW::mnemonic() const { return getUtf16(raw, 0, 4); }
-QString SCrvPlnW::name() const { return getUtf16(raw, 8, 36); }
-std::uint32_t SCrvPlnW::flags() const { return getU32(raw, 80); }
-std::int32_t SCrvPlnW::count() const { return getI32(raw, 84); }
-std::int32_t SCrvPlnW::top() const { return getI32(raw, 88); }
-std::int32_t SCrvPlnW::bottom() const { return getI32(raw, 92); }
-std::int32_t SCrvPlnW::sourceOffset() const { return getI32(raw, 96); }
+db::SCrvW SCrvPlnW::descriptor() const
+{
+    db::SCrvW d;
+    d.raw = raw.left(db::SCrvW::kSize);
+    return d;
+}
+
+QString SCrvPlnW::mnemonic() const { return descriptor().mnemonic(); }
+QString SCrvPlnW::name() const { return descriptor().name(); }
+std::uint32_t SCrvPlnW::flags() const { return descriptor().flags(); }
+std::int32_t SCrvPlnW::count() const { return descriptor().count(); }
+std::int32_t SCrvPlnW::top() const { return descriptor().top(); }
+std::int32_t SCrvPlnW::bottom() const { return descriptor().bottom(); }
+std::int32_t SCrvPlnW::sourceOffset() const { return descriptor().offset(); }
 std::int32_t SCrvPlnW::step() const
 {
-    const std::uint32_t s = getU32(raw, 100);
+    const std::uint32_t s = descriptor().step();
     return s > std::uint32_t(std::numeric_limits<std::int32_t>::max()) ? 0 : std::int32_t(s);
 }
-std::int32_t SCrvPlnW::minValue() const { return getI32(raw, 104); }
-std::int32_t SCrvPlnW::maxValue() const { return getI32(raw, 108); }
+std::int32_t SCrvPlnW::minValue() const { return descriptor().minValue(); }
+std::int32_t SCrvPlnW::maxValue() const { return descriptor().maxValue(); }
 QString SCrvPlnW::researchName() const { return getUtf16(raw, 172, 20); }
 QString SCrvPlnW::runName() const { return getUtf16(raw, 212, 12); }
 QString SCrvPlnW::runLabel() const { return getUtf16(raw, 236, 8); }
-void SCrvPlnW::setFlags(std::uint32_t v) { setU32(raw, 80, v); }
+void SCrvPlnW::setFlags(std::uint32_t v)
+{
+    db::SCrvW d = descriptor();
+    d.setFlags(v);
+    setHead(d.raw, false);
+}
 void SCrvPlnW::setResearchName(const QString &s) { setUtf16(raw, 172, s, 20); }
 void SCrvPlnW::setRunName(const QString &s) { setUtf16(raw, 212, s, 12); }
 void SCrvPlnW::setRunLabel(const QString &s) { setUtf16(raw, 236, s, 8); }
@@ -83,16 +85,22 @@ QString SCrvPlnW::displayName() const
 
 SCrvPlnW SCrvPlnW::fromLegacy(const QByteArray &legacy)
 {
-    SCrvPlnW c;
+    // The legacy descriptor: mnemonic char[4] at 0, name char[36] at 4,
+    // flags at 40, then n, top, bottom, offset, step, minimum, maximum.
     ByteReader r(legacy);
-    const QString mnemonic = r.cp1251(4);
-    const QString name = r.cp1251(36);
-    setUtf16(c.raw, 0, mnemonic, 4);
-    setUtf16(c.raw, 8, name, 36);
-    // flag bits 30 and 31 and the seven fields n .. maximum
-    setU32(c.raw, 80, getU32(legacy, 40) & 0xC0000000u);
-    for (int i = 0; i < 7; ++i)
-        setU32(c.raw, 84 + 4 * i, getU32(legacy, 44 + 4 * i));
+    db::SCrvW d;
+    d.setMnemonic(r.cp1251(4));
+    d.setName(r.cp1251(36));
+    d.setFlags(r.u32() & 0xC0000000u);
+    d.setCount(r.i32());
+    d.setTop(r.i32());
+    d.setBottom(r.i32());
+    d.setOffset(r.i32());
+    d.setStep(r.u32());
+    d.setMinValue(r.i32());
+    d.setMaxValue(r.i32());
+    SCrvPlnW c;
+    c.setHead(d.raw, false);
     r.seek(132);
     c.setResearchName(r.cp1251(20));
     c.setRunName(r.cp1251(12));
@@ -100,7 +108,18 @@ SCrvPlnW SCrvPlnW::fromLegacy(const QByteArray &legacy)
     return c;
 }
 
-std::span<const FieldSpec> SCrvPlnW::layout() { return kCurveLayout; }
+std::span<const FieldSpec> SCrvPlnW::layout()
+{
+    static const std::vector<FieldSpec> table = [] {
+        std::vector<FieldSpec> t;
+        for (const FieldSpec &f : db::SCrvW::layout())
+            t.push_back(f);
+        for (const FieldSpec &f : kCurveTail)
+            t.push_back(f);
+        return t;
+    }();
+    return table;
+}
 
 int SPrimPlnW::type() const { return int(getU32(raw, 0) & 0xFF); }
 void SPrimPlnW::setType(int t) { setU32(raw, 0, withBits(getU32(raw, 0), 0, 7, std::uint32_t(t))); }

@@ -12,6 +12,7 @@
 // units (terminator included) at 56, in-memory text slot at 60.
 
 #include "base/RecordLayout.h"
+#include "db/RunFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,9 @@ struct SCrvPlnW {
     std::vector<std::int32_t> values;
     bool loaded = false;
 
+    // The database descriptor these bytes begin with (its 168-byte head and
+    // the in-memory slot).
+    db::SCrvW descriptor() const;
     QString mnemonic() const;
     QString name() const;
     std::uint32_t flags() const;
