@@ -248,11 +248,8 @@ void AppContext::cancelLanguageSwitch()
 
 bool AppContext::shutdown()
 {
-    bool ok = true;
-    if (m_settingsLoaded) {
-        ok = saveSettings();
-        removeTempFolder();
-    }
+    const bool ok = saveSettings();
+    removeTempFolder();
     if (m_prgBuf.isLoaded())
         m_prgBuf.save();
     if (m_restartRequested) {

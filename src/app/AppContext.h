@@ -134,6 +134,12 @@ public:
     bool restartRequested() const { return m_restartRequested; }
     void setRestartRequested(bool on) { m_restartRequested = on; }
 
+    // --- Operating system ----------------------------------------------------
+    // The two version flags other parts test (layered windows, newer
+    // dialogs): every supported system has what they stand for.
+    static constexpr bool osAtLeastXp() { return true; }
+    static constexpr bool osAtLeastVista() { return true; }
+
     // --- Single instance ----------------------------------------------------
     // A lock file in the program data folder. A second copy is refused with
     // 56833 "Only one instance of the program can be launched", always in
@@ -180,6 +186,8 @@ public:
         std::function<void()> recolourProgramDocuments;
         // Redraws all views of all open child windows.
         std::function<void()> redrawAllViews;
+        // The measuring options changed (the control unit link takes them up).
+        std::function<void()> measuringOptionsApplied;
         // Restarting copy; replaced in tests.
         std::function<bool()> startProcess;
     };

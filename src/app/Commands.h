@@ -212,3 +212,13 @@ private:
 };
 
 } // namespace kvelt
+
+namespace kvelt {
+// Attaches the commands that only change settings held by the application
+// state: "Superposition regime" (12335), "Edit regime" (12710), "Detailed
+// grid" (12430) and the six scale items (12440..12445), and supplies the
+// working-well and edit-regime conditions from it (always the current
+// AppContext::instance()). Later subsystems chain their own effects through
+// CommandRegistry::executed.
+void attachSettingsCommands(CommandRegistry &registry);
+} // namespace kvelt

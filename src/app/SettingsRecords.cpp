@@ -267,7 +267,8 @@ FieldList MeasureInfo::fields() const
     add("oscilloscope amplitude scale index", qint64(oscAmplitudeScale()));
     add("oscilloscope time scale index", qint64(oscTimeScale()));
     add("last depth from the control unit, cm", lastDepthCm());
-    add("correction factor (roller coefficient)", double(rollerCoefficient()));
+    // The float as its shortest decimal (1.06, not 1.0599999427).
+    add("correction factor (roller coefficient)", QString::number(double(rollerCoefficient()), 'g', 7).toDouble());
     add("Blank for graphical view in the Control unit window", controlUnitBlank());
     add("current tool index", toolIndex());
     add("current tool description", QString::fromLatin1(toolDescription().toHex()));

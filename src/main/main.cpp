@@ -1,8 +1,28 @@
 // kvelt: the desktop program.
+#include "app/ui/DesktopApp.h"
+
 #include <QApplication>
+
+#include <clocale>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    // Numbers are read and written with '.', whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("kvelt"));
+    QApplication::setApplicationVersion(QStringLiteral(KVELT_VERSION));
+
+    QStringList files = QApplication::arguments();
+    files.removeFirst();
+
+    int rc = 1;
+    {
+        kvelt::DesktopApp desktop;
+        if (desktop.start(files))
+            rc = app.exec();
+        if (!desktop.shutdown() && rc == 0)
+            rc = 1;
+    }
+    return rc;
 }

@@ -424,3 +424,23 @@ TEST_F(RefsTest, ShippedDefaultsInstallAndLoadInBothLanguages)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("mine"));
 }
+
+TEST_F(RefsTest, DamagedDefaultFilesFailCleanly)
+{
+    // Every cut of a real file, and single damaged code units, give either a
+    // table or a message: never a crash or a half-read result.
+    ASSERT_TRUE(installDefaultReferenceFiles(env.home()));
+    QFile f(env.home() + QStringLiteral("/Curve names"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    for (qsizetype cut = 0; cut < good.size(); cut += 41) {
+        const QString err = loadCurves(good.left(cut));
+        EXPECT_EQ(err.isEmpty(), !refs.curveNames().isEmpty()) << cut;
+    }
+    for (qsizetype at = 2; at < good.size(); at += 29) {
+        QByteArray bad = good;
+        bad[at] = char(at % 3 == 0 ? ':' : at % 3 == 1 ? '\0' : '(');
+        const QString err = loadCurves(bad);
+        EXPECT_EQ(err.isEmpty(), !refs.curveNames().isEmpty()) << at;
+    }
+}

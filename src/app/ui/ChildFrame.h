@@ -1,0 +1,40 @@
+#pragma once
+// The frame of a document window inside the main window. Each document kind
+// derives its frame from this one: it says whether it may hold unsaved work,
+// answers the commands routed to the active document and takes its idle
+// steps.
+
+#include "app/Commands.h"
+
+#include <QMdiSubWindow>
+
+namespace kvelt {
+
+class ChildFrame : public QMdiSubWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit ChildFrame(int kindId, QWidget *parent = nullptr);
+    int kindId() const { return m_kind; }
+
+    // Frames of kinds that may hold unsaved work are asked before the main
+    // window closes (the close event asks the user and may be ignored).
+    virtual bool mayHoldUnsavedWork() const { return true; }
+    // The control unit frame: asked to close first, and the main window stays
+    // open while it is still active afterwards.
+    virtual bool isActiveControlUnit() const { return false; }
+    // One step of idle work; true when more is waiting.
+    virtual bool idleStep() { return false; }
+    // Another window of the same document ("New window"); nullptr when the
+    // kind has none.
+    virtual bool canOpenNewWindow() const { return false; }
+    virtual ChildFrame *newWindow() { return nullptr; }
+
+    // CommandTarget: by default a frame handles nothing.
+    bool handlesCommand(int) const override { return false; }
+    void runCommand(int) override {}
+
+private:
+    int m_kind;
+};
+
+} // namespace kvelt

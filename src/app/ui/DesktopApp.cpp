@@ -1,0 +1,139 @@
+#include "app/ui/DesktopApp.h"
+#include "app/AppContext.h"
+#include "app/Commands.h"
+#include "app/DocumentKinds.h"
+#include "app/refs/ReferenceData.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/OptionsSheets.h"
+#include "base/Messages.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+
+namespace kvelt {
+
+DesktopApp::DesktopApp(QObject *parent) : QObject(parent)
+{
+    m_previousInteraction = &interaction();
+    setInteraction(&m_gui);
+}
+
+DesktopApp::~DesktopApp()
+{
+    shutdown();
+    m_main.reset();
+    setInteraction(m_previousInteraction);
+}
+
+bool DesktopApp::start(const QStringList &files)
+{
+    AppContext &app = AppContext::instance();
+    app.setSettingsLoaded(false);
+
+    // One running copy (the refusal is always in English).
+    if (!app.acquireInstanceLock())
+        return false;
+    // Program folder and TEMP (no message when TEMP cannot be made), Q7.buf.
+    app.prepareTempFolder();
+    app.loadProgramBuffer();
+    // Records, paths and working well, with their defaults and clamps.
+    app.loadSettings();
+    app.interfaceLanguageFromSettings();
+
+    // "Curve names": the program cannot run without it.
+    const QString home = app.programFolder();
+    installDefaultReferenceFiles(home);
+    if (!loadCurveNamesAtStartup(referenceData(), home))
+        return false;
+    // "Information" when a database folder is set; a failure is shown and
+    // the program goes on.
+    if (app.dbPathStored())
+        loadInformationWithMessages(referenceData(), app.dbPath(), home);
+    app.setSettingsLoaded(true);
+
+    DocumentKinds::instance().createAll();
+
+    CommandRegistry &registry = CommandRegistry::instance();
+    attachSettingsCommands(registry);
+    attachApplicationCommands();
+    m_main = std::make_unique<MainWindow>(registry);
+    m_gui.setParentWidget(m_main.get());
+    attachHooks();
+
+    m_main->showAtStoredPlacement();
+    m_main->refreshCommandState();
+    m_main->activateWindow();
+
+    // The saved toggle states come back through their commands: each flag is
+    // inverted here and the command inverts it again.
+    GraphicInfo &g = app.graphicInfo();
+    g.setSuperposition(!g.superposition());
+    m_main->postCommand(cmd::Superposition);
+    ProgramInfo &p = app.programInfo();
+    p.setEditRegime(p.editRegime() != 0 ? 0u : 1u);
+    m_main->postCommand(cmd::EditRegime);
+
+    if (!files.isEmpty()) {
+        MainWindow *w = m_main.get();
+        QMetaObject::invokeMethod(w, [w, files] { w->openFiles(files); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void DesktopApp::attachApplicationCommands()
+{
+    CommandRegistry &registry = CommandRegistry::instance();
+    registry.setHandler(cmd::SwitchLanguage, {[this] {
+        if (AppContext::instance().switchLanguage() && m_main)
+            m_main->postCommand(cmd::Exit);
+    }, {}, {}});
+    registry.setHandler(cmd::SystemOptions, {[this] {
+        runSystemOptions(m_main.get());
+        CommandRegistry::instance().notifyChanged();
+    }, {}, {}});
+    registry.setHandler(cmd::MeasuringOptions, {[this] { runMeasuringOptions(m_main.get()); }, {}, {}});
+}
+
+void DesktopApp::attachHooks()
+{
+    AppContext::Hooks &h = AppContext::instance().hooks();
+    h.openDatabaseDocuments = [] {
+        int n = 0;
+        for (int id : {DocKind::Research, DocKind::Plotting})
+            if (const DocumentKind *k = DocumentKinds::instance().find(id))
+                n += k->documentCount();
+        return n;
+    };
+    h.closeDatabaseDocuments = [] {
+        for (int id : {DocKind::Research, DocKind::Plotting})
+            if (DocumentKind *k = DocumentKinds::instance().find(id); k && k->closeAll)
+                k->closeAll(true);
+    };
+    h.reloadInformation = [] {
+        AppContext &a = AppContext::instance();
+        loadInformationWithMessages(referenceData(), a.dbPath(), a.programFolder());
+    };
+    MainWindow *w = m_main.get();
+    h.redrawAllViews = [w] {
+        for (QMdiSubWindow *s : w->childFrames())
+            s->update();
+    };
+}
+
+bool DesktopApp::shutdown()
+{
+    if (m_shutDown)
+        return true;
+    m_shutDown = true;
+    AppContext &app = AppContext::instance();
+    // The window is gone: only the restart hook stays.
+    auto restart = app.hooks().startProcess;
+    app.hooks() = AppContext::Hooks{};
+    app.hooks().startProcess = restart;
+    const bool ok = app.shutdown();
+    app.releaseInstanceLock();
+    return ok;
+}
+
+} // namespace kvelt
