@@ -191,6 +191,18 @@ std::int64_t firstIndexFor(std::int64_t windowTop, std::int64_t curveTop, std::i
     return std::clamp<std::int64_t>(i, 0, count - 1);
 }
 
+std::int32_t cursorStartDepth(std::int32_t windowTop, std::int32_t windowBottom)
+{
+    const std::int64_t twice = std::int64_t(windowTop) + windowBottom; // 2 x middle
+    return std::int32_t(floorDiv(twice + 10, 20) * 10);
+}
+
+std::int32_t snappedTop(std::int32_t windowTop, int denominator)
+{
+    const std::int64_t den = std::max(1, denominator);
+    return std::int32_t(floorDiv(windowTop, den) * den);
+}
+
 // --- tracing ------------------------------------------------------------------------
 
 CurveTracer::CurveTracer(const CurveTraceInput &in, const ViewGeometry &g) : m_in(in), m_g(g)

@@ -170,6 +170,13 @@ private:
     std::int64_t m_prevDepth = 0;
 };
 
+// The cursor placed by turning on the cursor regime: the middle of the
+// window rounded to the nearest 10 cm.
+std::int32_t cursorStartDepth(std::int32_t windowTop, std::int32_t windowBottom);
+// The window top after a change of scale: snapped down to a multiple of the
+// new denominator (centred on the cursor first in the cursor regime).
+std::int32_t snappedTop(std::int32_t windowTop, int denominator);
+
 // The curve's first index to draw for a window top: (top - curve top -
 // shift) / step, or 0; and the index range covering [windowTop,
 // windowBottom] with one point beyond each end.

@@ -80,6 +80,15 @@ TEST(PlotGeometry, DepthColumnAtItsPlaceOrAtTheNearerEdge)
     EXPECT_FALSE(inView.cellRange(5, 1, &x0, &x1)); // slot 4 is off the screen
 }
 
+TEST(PlotGeometry, CursorAndScaleSnapping)
+{
+    EXPECT_EQ(cursorStartDepth(100000, 101234), 100620); // 1006.17 m -> 1006.20 m
+    EXPECT_EQ(cursorStartDepth(100000, 100010), 100010);
+    EXPECT_EQ(cursorStartDepth(-100, -50), -70);
+    EXPECT_EQ(snappedTop(123456, 500), 123000);
+    EXPECT_EQ(snappedTop(-150, 100), -200);
+}
+
 TEST(PlotGeometry, GridLines)
 {
     // 1:500 without detail: only every 10 m.

@@ -5,6 +5,7 @@
 #include "app/refs/ReferenceData.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
+#include "plotting/ui/CQ7PlnFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "base/Messages.h"
 
@@ -60,6 +61,7 @@ bool DesktopApp::start(const QStringList &files)
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
     attachHooks();
+    plotting::attachPlottingWindows(*m_main);
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();

@@ -1,0 +1,184 @@
+// The Plotting window offscreen: scrolling keys and the wheel, scales, the
+// cursor regime, drawing in chunks, the primitives editor and closing with
+// changes.
+#include "common/TestEnv.h"
+
+#include "base/Messages.h"
+#include "base/UserInteraction.h"
+#include "db/RunFile.h"
+#include "plotting/CQ7PlnDoc.h"
+#include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CQ7PlnFrm.h"
+#include "plotting/ui/CQ7PlnView.h"
+
+#include <QtTest>
+
+using namespace kvelt;
+using namespace kvelt::plotting;
+
+namespace {
+
+SCrvPlnW curve(int n, std::int32_t top)
+{
+    db::SCrvW d;
+    d.setMnemonic(QStringLiteral("GR"));
+    d.setName(QStringLiteral("Gamma"));
+    d.setTop(top);
+    d.setStep(10);
+    d.setCount(n);
+    d.setBottom(top + 10 * (n - 1));
+    d.setMinValue(0);
+    d.setMaxValue(1000000);
+    SCrvPlnW c;
+    c.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    for (int i = 0; i < n; ++i)
+        c.values.push_back(std::int32_t((i * 7919) % 1000000));
+    c.loaded = true;
+    return c;
+}
+
+std::unique_ptr<CQ7PlnDoc> sampleDoc()
+{
+    auto doc = std::make_unique<CQ7PlnDoc>();
+    AddCurveSettings s;
+    s.defaultScale = [](const QString &) { return 20; };
+    for (int k = 0; k < 3; ++k)
+        doc->addCurve(curve(200000, 100000), -1, s);
+    doc->setModified(false);
+    return doc;
+}
+
+void wheel(QWidget *w, int delta)
+{
+    QWheelEvent e(QPointF(50, 50), w->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TstPlotWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setInterfaceLanguage(Language::English); }
+
+    void scrollingKeysAndWheel()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(800, 600);
+        frame.show();
+        CQ7PlnView *v = frame.view();
+        v->setScaleIndex(2); // 1:500
+        const std::int32_t top = v->painter().state().windowTop;
+        QCOMPARE(top, 100000);
+        QTest::keyClick(v, Qt::Key_Down);
+        QCOMPARE(v->painter().state().windowTop, top + 500);
+        // Half notches of a fine wheel add up to one step.
+        wheel(v, 60);
+        QCOMPARE(v->painter().state().windowTop, top + 500);
+        wheel(v, 60);
+        QCOMPARE(v->painter().state().windowTop, top);
+        QTest::keyClick(v, Qt::Key_PageDown);
+        const ViewGeometry g = v->geometryNow();
+        QCOMPARE(v->painter().state().windowTop, top + g.plotCm * 500);
+        QTest::keyClick(v, Qt::Key_End);
+        QCOMPARE(v->painter().state().windowTop, 100000 + 2000000 - g.plotCm * 500);
+        QTest::keyClick(v, Qt::Key_Home);
+        QCOMPARE(v->painter().state().windowTop, 100000);
+        // Scale 1:2000: the top snaps to a multiple of the new denominator.
+        v->painter().state().windowTop = 123450;
+        QTest::keyClick(v, Qt::Key_5);
+        QCOMPARE(v->scaleIndex(), 4);
+        QCOMPARE(v->painter().state().windowTop, 122000);
+    }
+
+    void cursorRegimeRemembersTwoDepths()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(800, 600);
+        frame.show();
+        CQ7PlnView *v = frame.view();
+        frame.runCommand(12339);
+        QVERIFY(v->cursorRegime());
+        QVERIFY(v->balloonShown());
+        const ViewGeometry g = v->geometryNow();
+        QCOMPARE(v->cursorDepth(), cursorStartDepth(g.windowTop, g.windowBottom()));
+        const std::int32_t c0 = v->cursorDepth();
+        QTest::keyClick(v, Qt::Key_Return);
+        QTest::keyClick(v, Qt::Key_Down);
+        QTest::keyClick(v, Qt::Key_Return);
+        QTest::keyClick(v, Qt::Key_Down);
+        QTest::keyClick(v, Qt::Key_Return);
+        QCOMPARE(v->rememberedDepths(), (std::vector<std::int32_t>{c0 + 10, c0 + 20}));
+        QVERIFY(!v->balloonShown()); // any key closes the balloons
+        QTest::keyClick(v, Qt::Key_Escape);
+        QVERIFY(!v->cursorRegime());
+    }
+
+    void secondStageRunsFromTheEventLoop()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(1200, 900);
+        frame.show();
+        CQ7PlnView *v = frame.view();
+        v->setScaleIndex(5); // 1:5000: thousands of points on the screen
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        v->repaint();
+        QVERIFY(v->drawingPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!v->drawingPending(), 20000);
+        const QImage shot = v->grab().toImage();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir::temp().filePath(QStringLiteral("kvelt-plotwindow.png")));
+    }
+
+    void primitivesEditor()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(800, 600);
+        frame.show();
+        CQ7PlnDoc *doc = frame.document();
+        CEditPrimDlg dlg(doc, frame.view());
+        dlg.addPrimitive(0);
+        dlg.addPrimitive(7);
+        dlg.addPrimitive(5);
+        QCOMPARE(doc->primitives().size(), size_t(3));
+        QCOMPARE(doc->primitives()[0].text, QStringLiteral(u"<Т>\"Введите текст\" <П1> <ГЛ> <ВН>"));
+        QCOMPARE(doc->primitives()[1].colour(), 0xC0C0FFu);
+        QVERIFY(doc->isModified());
+        dlg.select(1);
+        dlg.moveSelected(-1);
+        QCOMPARE(doc->primitives()[0].type(), 7);
+        QCOMPARE(dlg.selected(), 0);
+        // Depths from the view: an interval takes the two remembered depths in order.
+        frame.view()->setCursorRegime(true);
+        frame.view()->rememberCursor();
+        frame.view()->lineDown(-3);
+        frame.view()->rememberCursor();
+        dlg.depthsFromView();
+        QVERIFY(doc->primitives()[0].top() < doc->primitives()[0].bottom());
+        dlg.select(2);
+        dlg.deleteSelected();
+        QCOMPARE(dlg.selected(), 1); // the previous one after deleting the last
+        QCOMPARE(doc->primitives().size(), size_t(2));
+    }
+
+    void closingWithChangesAsks()
+    {
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        auto *frame = new CQ7PlnFrm(sampleDoc());
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->show();
+        frame->document()->setModified(true);
+        ui.answers = {Answer::Cancel};
+        QVERIFY(!frame->close());
+        QCOMPARE(ui.events.size(), size_t(1));
+        QVERIFY(ui.events[0].text.startsWith(QStringLiteral("Save changes to the Plotting \"")));
+        ui.answers = {Answer::No};
+        QVERIFY(frame->close());
+        delete frame;
+    }
+};
+
+QTEST_MAIN(TstPlotWindow)
+#include "tst_plotwindow.moc"
