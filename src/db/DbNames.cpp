@@ -2,6 +2,7 @@
 #include "base/Bytes.h"
 #include "base/Messages.h"
 #include "base/Paths.h"
+#include "base/PendingError.h"
 #include "research/ResearchRecords.h"
 
 namespace kvelt::db {
@@ -77,4 +78,22 @@ QString workWellDir(const QString &dbRoot, const QString &field, const QString &
     return joinPath(joinPath(dbRoot, field), wellNumber);
 }
 
+} // namespace kvelt::db
+
+namespace kvelt::db {
+QString checkCurveName(const QString &name, const QStringList &otherNames, bool *ok)
+{
+    *ok = false;
+    const QString t = name.trimmed().left(kCurveNameMax);
+    if (t.isEmpty()) {
+        raiseError(msg(MsgId::NameEmpty));
+        return {};
+    }
+    if (otherNames.contains(t)) {
+        raiseError(msgf(16917, {t}));
+        return {};
+    }
+    *ok = true;
+    return t;
+}
 } // namespace kvelt::db

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kvelt::db {
@@ -52,4 +53,12 @@ QDateTime parseResearchName(const QString &name);
 // The folder of the working well: root/field/well number.
 QString workWellDir(const QString &dbRoot, const QString &field, const QString &wellNumber);
 
+} // namespace kvelt::db
+
+namespace kvelt::db {
+// The name a curve gets in the Curve information dialog: trimmed, not empty
+// (56578), at most 35 characters, and not the name of another curve of the
+// Run (16917). Returns the trimmed name, or an empty string with the
+// pending error set.
+QString checkCurveName(const QString &name, const QStringList &otherNames, bool *ok);
 } // namespace kvelt::db

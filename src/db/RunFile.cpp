@@ -267,7 +267,9 @@ Check validate(QFile &f, bool allowLegacy, bool wantModules, Layout *L)
 Check openAndValidate(const QString &runDir, bool allowLegacy, bool wantModules, Layout *L, QFile *f)
 {
     f->setFileName(runFilePath(runDir));
-    if (!f->open(QIODevice::ReadOnly))
+    // Unbuffered: validation reads 4-byte separators between value blocks it
+    // skips, and must not pull in a buffer's worth of each block.
+    if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Check::Unopened;
     return validate(*f, allowLegacy, wantModules, L);
 }

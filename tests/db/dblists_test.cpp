@@ -4,6 +4,7 @@
 #include "db/DbNames.h"
 #include "db/DbOps.h"
 #include "db/ResearchDb.h"
+#include "db/StartTimeConversion.h"
 #include "research/ResearchInfoFile.h"
 #include "db/RunFile.h"
 #include "db/WellFile.h"
@@ -269,4 +270,60 @@ TEST(DbLists, ResearchListNeedsTheExactTimeNameAndAReadableRecord)
     EXPECT_EQ(list.start(0).time().minute(), 5);
     EXPECT_FALSE(list.build(well + QStringLiteral("/x")));
     EXPECT_EQ(takePendingError(), msgf(16389, {well + QStringLiteral("/x")}));
+}
+
+TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
+{
+    test::TestEnv env;
+    const QString root = env.root() + QStringLiteral("/db");
+    const QString field = root + QStringLiteral("/North");
+    QDir().mkpath(field);
+    ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("7"), {})));
+    const QString well = field + QStringLiteral("/7");
+    QByteArray zone(172, '\0');
+    setI32(zone, 0, -180); // UTC+3, no daylight dates
+    setI32(zone, 168, -60);
+    auto put = [&](const QDateTime &utc, const QByteArray &z) {
+        research::ResearchInfo r;
+        r.setStartTime(research::SystemTime::fromDateTime(utc));
+        QByteArray raw = r.raw();
+        raw.replace(8860, 172, z);
+        research::ResearchInfo withZone(raw);
+        const QString name = researchName(utc);
+        QDir().mkpath(well + QLatin1Char('/') + name);
+        ASSERT_TRUE(research::writeResearchInfo(well, name, withZone));
+    };
+    put(QDateTime(QDate(2020, 1, 5), QTime(7, 30)), zone);      // becomes 10.30
+    put(QDateTime(QDate(2020, 1, 6), QTime(7, 30)), zone);      // 10.30 exists already
+    put(QDateTime(QDate(2020, 1, 6), QTime(10, 30)), QByteArray(172, '\0'));
+    put(QDateTime(QDate(2020, 1, 7), QTime(1, 0)), QByteArray(172, '\0')); // no zone: unchanged
+
+    ScriptedInteraction ui;
+    ScopedInteraction scope(&ui);
+    ui.answers = {Answer::Yes};
+    StartTimeConversion result;
+    ASSERT_TRUE(convertResearchStartTimes(root, {QStringLiteral("North")}, &result));
+    EXPECT_EQ(ui.events[0].text, msg(56899));
+    EXPECT_EQ(result.converted, 1);
+    EXPECT_EQ(result.skipped, 1);
+    CListRes list;
+    ASSERT_TRUE(list.build(well));
+    EXPECT_EQ(sorted(list.names()), (QStringList{QStringLiteral("2020.01.05 10.30"), QStringLiteral("2020.01.06 07.30"),
+                                                 QStringLiteral("2020.01.06 10.30"), QStringLiteral("2020.01.07 01.00")}));
+    research::ResearchInfo rec;
+    ASSERT_TRUE(readResearchRecord(well, QStringLiteral("2020.01.05 10.30"), false, &rec));
+    EXPECT_EQ(rec.timeZoneBlock(), QByteArray(172, '\0'));
+
+    // Daylight saving: last Sunday of March 02:00 to last Sunday of October 03:00.
+    QByteArray dst(172, '\0');
+    setI32(dst, 0, -60);
+    setI32(dst, 168, -60);
+    setU16(dst, 68 + 2, 10); setU16(dst, 68 + 4, 0); setU16(dst, 68 + 6, 5); setU16(dst, 68 + 8, 3);
+    setU16(dst, 152 + 2, 3); setU16(dst, 152 + 4, 0); setU16(dst, 152 + 6, 5); setU16(dst, 152 + 8, 2);
+    QDateTime local;
+    ASSERT_TRUE(utcToZoneLocal(dst, QDateTime(QDate(2021, 7, 1), QTime(12, 0)), &local));
+    EXPECT_EQ(local.time().hour(), 14);
+    ASSERT_TRUE(utcToZoneLocal(dst, QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
+    EXPECT_EQ(local.time().hour(), 13);
+    EXPECT_FALSE(utcToZoneLocal(QByteArray(172, '\0'), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
 }

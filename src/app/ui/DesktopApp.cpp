@@ -8,6 +8,8 @@
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "base/Messages.h"
+#include "db/demo/DemoSetup.h"
+#include "db/ui/DbUiCommands.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -49,7 +51,7 @@ bool DesktopApp::start(const QStringList &files)
         return false;
     // "Information" when a database folder is set; a failure is shown and
     // the program goes on.
-    if (app.dbPathStored())
+    if (app.dbPathStored() || db::installDemoDatabase(app))
         loadInformationWithMessages(referenceData(), app.dbPath(), home);
     app.setSettingsLoaded(true);
 
@@ -60,6 +62,7 @@ bool DesktopApp::start(const QStringList &files)
     attachApplicationCommands();
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
+    db::ui::attachDbCommands(registry, m_main.get());
     attachHooks();
     plotting::attachPlottingWindows(*m_main);
 
