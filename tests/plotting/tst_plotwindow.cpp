@@ -7,10 +7,15 @@
 #include "base/UserInteraction.h"
 #include "db/RunFile.h"
 #include "plotting/CQ7PlnDoc.h"
+#include "db/demo/DemoDatabase.h"
+#include "plotting/DemoPlottings.h"
 #include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CrvPlnDlg.h"
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "plotting/ui/CQ7PlnView.h"
 
+#include <QComboBox>
+#include <QListWidget>
 #include <QtTest>
 
 using namespace kvelt;
@@ -160,6 +165,57 @@ private Q_SLOTS:
         dlg.deleteSelected();
         QCOMPARE(dlg.selected(), 1); // the previous one after deleting the last
         QCOMPARE(doc->primitives().size(), size_t(2));
+    }
+
+    void curvesDialogAddsExchangesAndMarks()
+    {
+        kvelt::test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        const QString root = env.root() + QStringLiteral("/db");
+        QString error;
+        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
+        int written = 0;
+        QVERIFY2(createDemoPlottingsInDatabase(root, &written, &error), qPrintable(error));
+        QVERIFY(written >= 3);
+        // The first well folder of the demo database.
+        QString well;
+        for (const QFileInfo &f : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QFileInfoList wells = QDir(f.absoluteFilePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            if (!wells.isEmpty()) {
+                well = wells.first().absoluteFilePath();
+                break;
+            }
+        }
+        QVERIFY(!well.isEmpty());
+        CQ7PlnDoc doc;
+        {
+            CrvPlnDlg add(CrvPlnDlg::Add, &doc, well);
+            QVERIFY(add.curves()->count() > 0);
+            add.curves()->setCurrentRow(0);
+            QVERIFY(!add.lineInPlotting(0));
+            add.choose();
+            QCOMPARE(doc.curves().size(), size_t(1));
+            QVERIFY(doc.curves()[0].drawable());
+            QVERIFY(add.lineInPlotting(0)); // red at once
+            // The first curve brought the Research's well construction along.
+            QCOMPARE(doc.researchName(), add.panel().researchName());
+            QVERIFY(!ui.events.empty());
+            QCOMPARE(ui.events.back().text, QStringLiteral("Well construction is read into the current Plotting"));
+            add.curves()->setCurrentRow(1);
+            add.choose();
+            QCOMPARE(doc.curves().size(), size_t(2));
+        }
+        {
+            CrvPlnDlg ex(CrvPlnDlg::Exchange, &doc, well);
+            QCOMPARE(ex.curves()->count(), 0); // nothing until a Plotting curve is chosen
+            ex.plottingCurves()->setCurrentIndex(1);
+            QVERIFY(ex.curves()->count() >= 1);
+            const QString type = doc.view().entries[1].mnemonic();
+            ex.curves()->setCurrentRow(0);
+            ex.choose();
+            QCOMPARE(doc.curves()[1].mnemonic(), type);
+        }
     }
 
     void closingWithChangesAsks()

@@ -12,6 +12,7 @@
 #include "plotting/CQ7PlnDoc.h"
 #include "plotting/ui/CEditPrimDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
+#include "plotting/ui/CrvPlnDlg.h"
 #include "plotting/ui/PlnInfoDlg.h"
 #include "plotting/ui/PlottingDb.h"
 
@@ -25,7 +26,6 @@ namespace kvelt::plotting {
 namespace {
 constexpr int kSaveChanges = 17160;
 constexpr int kSuperOn = 8550, kSuperOff = 8551;
-constexpr int kSelectCurveFirst = 17217;
 
 int untitledCounter = 0;
 
@@ -213,11 +213,10 @@ bool CQ7PlnFrm::saveAs()
 void CQ7PlnFrm::addCurve()
 {
     const QString well = workingWellFolder();
-    SCrvPlnW curve;
-    if (well.isEmpty() || !chooseDatabaseCurve(this, well, QString(), &curve))
+    if (well.isEmpty())
         return;
-    curve.setFlags(curve.flags() & ~SCrvPlnW::kTemporaryOutput);
-    m_doc->addCurve(curve, -1, currentAddCurveSettings());
+    CrvPlnDlg dlg(CrvPlnDlg::Add, m_doc.get(), well, this);
+    dlg.exec();
 }
 
 void CQ7PlnFrm::exchangeCurve()
@@ -225,16 +224,8 @@ void CQ7PlnFrm::exchangeCurve()
     const QString well = workingWellFolder();
     if (well.isEmpty() || m_doc->curves().empty())
         return;
-    QStringList names;
-    for (const SCrvPlnW &c : m_doc->curves())
-        names << c.displayName();
-    const int index = interaction().choose(msg(kSelectCurveFirst), names, 0);
-    if (index < 0)
-        return;
-    SCrvPlnW curve;
-    if (!chooseDatabaseCurve(this, well, m_doc->view().entries[size_t(index)].mnemonic(), &curve))
-        return;
-    m_doc->exchangeCurve(index, curve);
+    CrvPlnDlg dlg(CrvPlnDlg::Exchange, m_doc.get(), well, this);
+    dlg.exec();
 }
 
 void CQ7PlnFrm::showInformation()
