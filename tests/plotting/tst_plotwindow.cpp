@@ -11,10 +11,12 @@
 #include "plotting/DemoPlottings.h"
 #include "plotting/ui/CEditPrimDlg.h"
 #include "plotting/ui/CrvPlnDlg.h"
+#include "plotting/ui/DocumentsDlg.h"
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "plotting/ui/CQ7PlnView.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QListWidget>
 #include <QtTest>
 
@@ -216,6 +218,49 @@ private Q_SLOTS:
             ex.choose();
             QCOMPARE(doc.curves()[1].mnemonic(), type);
         }
+    }
+
+    void documentsDialog()
+    {
+        kvelt::test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        const QString root = env.root() + QStringLiteral("/db");
+        QString error;
+        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
+        QVERIFY2(createDemoPlottingsInDatabase(root, nullptr, &error), qPrintable(error));
+        // A Research folder holding the demo Plottings.
+        QString well, research;
+        QDirIterator it(root, {QStringLiteral("Correlation GR-ILR.q7pln")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        const QFileInfo found(it.next());
+        research = found.absoluteDir().dirName();
+        well = QFileInfo(found.absolutePath()).absolutePath();
+        DocumentsDlg open(DocumentsDlg::Open, well, QStringLiteral("101"));
+        open.selectNode(research);
+        QVERIFY(open.listed().contains(QStringLiteral("Correlation GR-ILR")));
+        QVERIFY(open.listed().contains(QStringLiteral("Primitives")));
+        QVERIFY(open.choose());
+        QVERIFY(QFileInfo::exists(open.chosenPath()));
+        // Save use: an existing name asks before overwriting.
+        DocumentsDlg save(DocumentsDlg::Save, well, QStringLiteral("101"));
+        save.selectNode(research);
+        save.setName(QStringLiteral("Primitives"));
+        ui.answers = {Answer::No};
+        QVERIFY(!save.choose());
+        QVERIFY(ui.events.back().text.startsWith(QStringLiteral("Document with the same name already exists.")));
+        save.setName(QStringLiteral("a:b"));
+        QVERIFY(!save.choose());
+        save.setName(QStringLiteral("  New one "));
+        QVERIFY(save.choose());
+        QCOMPARE(QFileInfo(save.chosenPath()).fileName(), QStringLiteral("New one.q7pln"));
+        // Removal after the confirmation.
+        DocumentsDlg rm(DocumentsDlg::Open, well, QStringLiteral("101"));
+        rm.selectNode(research);
+        const int before = int(rm.listed().size());
+        ui.answers = {Answer::Yes};
+        QVERIFY(rm.removeSelectedDocument());
+        QCOMPARE(int(rm.listed().size()), before - 1);
     }
 
     void closingWithChangesAsks()

@@ -13,6 +13,7 @@
 #include "plotting/ui/CEditPrimDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
 #include "plotting/ui/CrvPlnDlg.h"
+#include "plotting/ui/DocumentsDlg.h"
 #include "plotting/ui/PlnInfoDlg.h"
 #include "plotting/ui/PlottingDb.h"
 
@@ -189,21 +190,31 @@ bool CQ7PlnFrm::saveAs()
         m_doc->save(); // shows 17163
         return false;
     }
-    const DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting);
-    QString dir = workingWellFolder();
-    if (dir.isEmpty() && !m_doc->path().isEmpty())
-        dir = QFileInfo(m_doc->path()).absolutePath();
-    QString path = QFileDialog::getSaveFileName(this, QString(), joinPath(dir, m_doc->path().isEmpty() ? m_untitled : m_doc->title()),
-                                                k ? k->fileDialogFilter() : QStringLiteral("*.q7pln"));
-    if (path.isEmpty())
-        return false;
-    if (!path.endsWith(QStringLiteral(".q7pln"), Qt::CaseInsensitive))
-        path += QStringLiteral(".q7pln");
-    bool nameOk = false;
-    checkUserName(QFileInfo(path).completeBaseName(), &nameOk);
-    if (!nameOk) {
-        showPendingErrorBox();
-        return false;
+    QString path;
+    const QString well = workingWellFolder();
+    if (!well.isEmpty()) {
+        // Saved into the working well's tree under a name chosen in the
+        // documents dialog.
+        DocumentsDlg dlg(DocumentsDlg::Save, well, AppContext::instance().workWellNumber(), this);
+        dlg.setName(m_doc->path().isEmpty() ? m_untitled : m_doc->title());
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        path = dlg.chosenPath();
+    } else {
+        const DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting);
+        const QString dir = m_doc->path().isEmpty() ? QString() : QFileInfo(m_doc->path()).absolutePath();
+        path = QFileDialog::getSaveFileName(this, QString(), joinPath(dir, m_doc->path().isEmpty() ? m_untitled : m_doc->title()),
+                                            k ? k->fileDialogFilter() : QStringLiteral("*.q7pln"));
+        if (path.isEmpty())
+            return false;
+        if (!path.endsWith(QStringLiteral(".q7pln"), Qt::CaseInsensitive))
+            path += QStringLiteral(".q7pln");
+        bool nameOk = false;
+        checkUserName(QFileInfo(path).completeBaseName(), &nameOk);
+        if (!nameOk) {
+            showPendingErrorBox();
+            return false;
+        }
     }
     const bool ok = m_doc->saveAs(path);
     updateTitle();
@@ -323,10 +334,12 @@ void attachPlottingWindows(MainWindow &main)
         w->addChildFrame(new CQ7PlnFrm(std::move(doc)));
     }, {}, {}});
     r.setHandler(cmd::PlotOpen, {[w] {
-        const DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting);
-        const QString path = QFileDialog::getOpenFileName(w, QString(), workingWellFolder(), k ? k->fileDialogFilter() : QStringLiteral("*.q7pln"));
-        if (!path.isEmpty())
-            openPlottingWindow(w, path);
+        const QString well = workingWellFolder();
+        if (well.isEmpty())
+            return;
+        DocumentsDlg dlg(DocumentsDlg::Open, well, AppContext::instance().workWellNumber(), w);
+        if (dlg.exec() == QDialog::Accepted && !dlg.chosenPath().isEmpty())
+            openPlottingWindow(w, dlg.chosenPath());
     }, {}, {}});
 }
 
