@@ -242,6 +242,16 @@ private Q_SLOTS:
         QVERIFY(open.listed().contains(QStringLiteral("Primitives")));
         QVERIFY(open.choose());
         QVERIFY(QFileInfo::exists(open.chosenPath()));
+        // The chosen Plotting opens in a window with its curves loaded from the well.
+        CQ7PlnFrm *frame = openPlottingWindow(nullptr, open.chosenPath());
+        QVERIFY(frame);
+        QVERIFY(!frame->document()->curves().empty());
+        QVERIFY(frame->document()->curves()[0].drawable());
+        frame->resize(1000, 700);
+        frame->view()->finishDrawing();
+        frame->grab().save(QDir::temp().filePath(QStringLiteral("kvelt-plotting-frame.png")));
+        frame->document()->setModified(false);
+        frame->close();
         // Save use: an existing name asks before overwriting.
         DocumentsDlg save(DocumentsDlg::Save, well, QStringLiteral("101"));
         save.selectNode(research);
