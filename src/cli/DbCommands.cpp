@@ -15,6 +15,7 @@
 #include "db/RunFile.h"
 #include "db/WellFile.h"
 #include "db/demo/DemoDatabase.h"
+#include "plotting/DemoPlottings.h"
 #include "research/ResearchRecords.h"
 
 #include <QDir>
@@ -303,18 +304,21 @@ int demoCommand(const QStringList &raw)
     t.start();
     DemoSummary s;
     QString error;
-    if (!buildDemoDatabase(absolute(a.positional()[0]), &s, &error)) {
+    int plottings = 0;
+    if (!buildDemoDatabase(absolute(a.positional()[0]), &s, &error)
+        || !plotting::createDemoPlottingsInDatabase(absolute(a.positional()[0]), &plottings, &error)) {
         err(error);
         return kRefused;
     }
-    out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves (%7 ms)")
+    out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves, %8 Plottings (%7 ms)")
             .arg(absolute(a.positional()[0]))
             .arg(s.fields)
             .arg(s.wells)
             .arg(s.researches)
             .arg(s.runs)
             .arg(s.curves)
-            .arg(t.elapsed()));
+            .arg(t.elapsed())
+            .arg(plottings));
     return kOk;
 }
 

@@ -343,13 +343,14 @@ void TstMainWindow::englishAfterRestart()
     QCOMPARE(opened, QStringList{QFileInfo(blank).absoluteFilePath()});
     DocumentKinds::instance().find(DocKind::Blank)->openFile = nullptr;
 
-    // Files named on the command line: no kind can open files yet.
+    // Files named on the command line: a Plotting without the file header is
+    // refused by the Plotting reader, a file of no kind is reported.
     ScriptedInteraction ui;
     ScopedInteraction scoped(&ui);
     const QString pln = m_env->writeFile(QStringLiteral("Well 7.q7pln"), QByteArray("x"));
     w->openFiles({pln, m_env->root() + QStringLiteral("/notes.txt")});
     QCOMPARE(ui.events.size(), size_t(2));
-    QVERIFY(ui.events[0].text.contains(QStringLiteral("KVELT-Plottings")));
+    QCOMPARE(ui.events[0].text, QStringLiteral("Unconverted Plotting \"Well 7\""));
     QVERIFY(ui.events[1].text.contains(QStringLiteral("is not a document")));
 
     stopProgram(app);

@@ -5,6 +5,9 @@
 #include "app/refs/ReferenceData.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
+#include "plotting/DemoPlottings.h"
+#include "plotting/PlnFile.h"
+#include "plotting/ui/CQ7PlnFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
 #include "base/Messages.h"
@@ -90,7 +93,12 @@ bool DesktopApp::start(const QStringList &files)
         return false;
     // "Information" when a database folder is set; a failure is shown and
     // the program goes on.
-    if (app.dbPathStored() || db::installDemoDatabase(app))
+    const auto demoPlottings = [](const QString &root) {
+        int written = 0;
+        QString error;
+        plotting::createDemoPlottingsInDatabase(root, &written, &error);
+    };
+    if (app.dbPathStored() || db::installDemoDatabase(app, demoPlottings))
         loadInformationWithMessages(referenceData(), app.dbPath(), home);
     app.setSettingsLoaded(true);
 
@@ -105,6 +113,7 @@ bool DesktopApp::start(const QStringList &files)
     attachHooks();
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
+    plotting::attachPlottingWindows(*m_main);
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();

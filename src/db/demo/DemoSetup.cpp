@@ -7,7 +7,7 @@
 
 namespace kvelt::db {
 
-bool installDemoDatabase(AppContext &app)
+bool installDemoDatabase(AppContext &app, const std::function<void(const QString &dbRoot)> &afterBuild)
 {
     if (app.dbPathStored() || !app.dbPath().isEmpty())
         return false;
@@ -17,6 +17,8 @@ bool installDemoDatabase(AppContext &app)
         QString error;
         if (!buildDemoDatabase(dir, &s, &error))
             return false;
+        if (afterBuild)
+            afterBuild(dir);
     }
     app.setDbPath(dir);
     return true;

@@ -3,6 +3,9 @@
 // data folder ("Demo DB") and chosen as the database, so a newcomer sees
 // data at once.
 
+#include <QString>
+#include <functional>
+
 namespace kvelt {
 class AppContext;
 }
@@ -11,7 +14,8 @@ namespace kvelt::db {
 
 // When no database path is configured: builds <program data>/Demo DB (or
 // reuses it when it is there) and sets it as the database path. Returns
-// true when the database path was set here.
-bool installDemoDatabase(AppContext &app);
+// true when the database path was set here. `afterBuild` adds what later
+// layers contribute (the Plottings) to a freshly built database.
+bool installDemoDatabase(AppContext &app, const std::function<void(const QString &dbRoot)> &afterBuild = {});
 
 } // namespace kvelt::db

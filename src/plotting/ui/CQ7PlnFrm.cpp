@@ -1,0 +1,347 @@
+#include "plotting/ui/CQ7PlnFrm.h"
+
+#include "app/AppContext.h"
+#include "app/Commands.h"
+#include "app/DocumentKinds.h"
+#include "app/ui/MainWindow.h"
+#include "base/Messages.h"
+#include "base/Names.h"
+#include "base/Paths.h"
+#include "base/PendingError.h"
+#include "base/UserInteraction.h"
+#include "plotting/CQ7PlnDoc.h"
+#include "plotting/PlnFile.h"
+#include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CQ7PlnView.h"
+#include "plotting/ui/CrvPlnDlg.h"
+#include "plotting/ui/DocumentsDlg.h"
+#include "plotting/ui/PlnInfoDlg.h"
+#include "plotting/ui/PlottingDb.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+
+namespace kvelt::plotting {
+
+namespace {
+constexpr int kSaveChanges = 17160;
+constexpr int kSuperOn = 8550, kSuperOff = 8551;
+
+int untitledCounter = 0;
+
+std::vector<CQ7PlnFrm *> &openFrames()
+{
+    static std::vector<CQ7PlnFrm *> frames;
+    return frames;
+}
+} // namespace
+
+QString workingWellFolder()
+{
+    const AppContext &a = AppContext::instance();
+    if (!a.workWellSelected() || a.dbPath().isEmpty())
+        return QString();
+    return plottingWellDir(a.dbPath(), a.workWellField(), a.workWellNumber());
+}
+
+CQ7PlnFrm::CQ7PlnFrm(std::unique_ptr<CQ7PlnDoc> doc, QWidget *parent)
+    : ChildFrame(DocKind::Plotting, parent), m_doc(std::move(doc))
+{
+    m_view = new CQ7PlnView(m_doc.get(), this);
+    setWidget(m_view);
+    if (m_doc->path().isEmpty()) {
+        const DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting);
+        m_untitled = (k && !k->fileNewName.isEmpty() ? k->fileNewName : QStringLiteral("Plotting")) + QString::number(++untitledCounter);
+    }
+    connect(m_doc.get(), &CQ7PlnDoc::modifiedChanged, this, [this] { updateTitle(); });
+    connect(m_view, &CQ7PlnView::informationRequested, this, &CQ7PlnFrm::showInformation);
+    connect(m_view, &CQ7PlnView::addCurveRequested, this, &CQ7PlnFrm::addCurve);
+    connect(m_view, &CQ7PlnView::exchangeCurveRequested, this, &CQ7PlnFrm::exchangeCurve);
+    connect(m_view, &CQ7PlnView::stateChanged, this, [] { CommandRegistry::instance().notifyChanged(); });
+    updateTitle();
+    resize(900, 640);
+    openFrames().push_back(this);
+}
+
+CQ7PlnFrm::~CQ7PlnFrm()
+{
+    auto &f = openFrames();
+    f.erase(std::remove(f.begin(), f.end(), this), f.end());
+    if (m_primitives)
+        m_primitives->close();
+}
+
+void CQ7PlnFrm::updateTitle()
+{
+    const QString name = m_doc->path().isEmpty() ? m_untitled : m_doc->title();
+    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowModified(m_doc->isModified());
+}
+
+bool CQ7PlnFrm::handlesCommand(int id) const
+{
+    switch (id) {
+    case cmd::Save:
+    case cmd::SaveAs:
+    case cmd::PlotAddCurve:
+    case cmd::PlotExchangeCurve:
+    case cmd::PlotInformation:
+    case cmd::PlotPrimitives:
+    case cmd::CursorRegime:
+    case cmd::Superposition:
+    case cmd::DetailedGrid:
+    case cmd::Review:
+    case cmd::Redraw:
+        return true;
+    default:
+        return id >= cmd::ScaleFirst && id <= cmd::ScaleLast;
+    }
+}
+
+bool CQ7PlnFrm::commandEnabled(int id) const
+{
+    switch (id) {
+    case cmd::Save:
+    case cmd::SaveAs:
+        return !m_doc->viewingOnly();
+    case cmd::PlotAddCurve:
+        return !workingWellFolder().isEmpty();
+    case cmd::PlotExchangeCurve:
+        return !workingWellFolder().isEmpty() && !m_doc->curves().empty();
+    default:
+        return true;
+    }
+}
+
+std::optional<bool> CQ7PlnFrm::commandChecked(int id) const
+{
+    switch (id) {
+    case cmd::CursorRegime:
+        return m_view->cursorRegime();
+    case cmd::Superposition:
+        return AppContext::instance().graphicInfo().superposition();
+    case cmd::DetailedGrid:
+        return m_view->painter().style().detailedGrid;
+    case cmd::Review:
+        return m_view->painter().state().review;
+    default:
+        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast)
+            return m_view->scaleIndex() == id - cmd::ScaleFirst;
+        return std::nullopt;
+    }
+}
+
+void CQ7PlnFrm::runCommand(int id)
+{
+    GraphicInfo &gi = AppContext::instance().graphicInfo();
+    switch (id) {
+    case cmd::Save:
+        if (m_doc->path().isEmpty())
+            saveAs();
+        else if (m_doc->save())
+            updateTitle();
+        break;
+    case cmd::SaveAs:
+        saveAs();
+        break;
+    case cmd::PlotAddCurve:
+        addCurve();
+        break;
+    case cmd::PlotExchangeCurve:
+        exchangeCurve();
+        break;
+    case cmd::PlotInformation:
+        showInformation();
+        break;
+    case cmd::PlotPrimitives:
+        showPrimitives();
+        break;
+    case cmd::CursorRegime:
+        m_view->setCursorRegime(!m_view->cursorRegime());
+        break;
+    case cmd::Superposition:
+        toggleSuperposition();
+        break;
+    case cmd::DetailedGrid:
+        gi.setDetailedGrid(!gi.detailedGrid());
+        for (CQ7PlnFrm *f : openFrames())
+            f->view()->setDetailedGrid(gi.detailedGrid());
+        break;
+    case cmd::Review:
+        m_view->toggleReview();
+        break;
+    case cmd::Redraw:
+        m_view->redraw();
+        break;
+    default:
+        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast) {
+            gi.setScaleIndex(std::uint32_t(id - cmd::ScaleFirst));
+            m_view->setScaleIndex(id - cmd::ScaleFirst);
+        }
+        break;
+    }
+    CommandRegistry::instance().notifyChanged();
+}
+
+bool CQ7PlnFrm::saveAs()
+{
+    if (m_doc->viewingOnly()) {
+        m_doc->save(); // shows 17163
+        return false;
+    }
+    QString path;
+    const QString well = workingWellFolder();
+    if (!well.isEmpty()) {
+        // Saved into the working well's tree under a name chosen in the
+        // documents dialog.
+        DocumentsDlg dlg(DocumentsDlg::Save, well, AppContext::instance().workWellNumber(), this);
+        dlg.setName(m_doc->path().isEmpty() ? m_untitled : m_doc->title());
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        path = dlg.chosenPath();
+    } else {
+        const DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting);
+        const QString dir = m_doc->path().isEmpty() ? QString() : QFileInfo(m_doc->path()).absolutePath();
+        path = QFileDialog::getSaveFileName(this, QString(), joinPath(dir, m_doc->path().isEmpty() ? m_untitled : m_doc->title()),
+                                            k ? k->fileDialogFilter() : QStringLiteral("*.q7pln"));
+        if (path.isEmpty())
+            return false;
+        if (!path.endsWith(QStringLiteral(".q7pln"), Qt::CaseInsensitive))
+            path += QStringLiteral(".q7pln");
+        bool nameOk = false;
+        checkUserName(QFileInfo(path).completeBaseName(), &nameOk);
+        if (!nameOk) {
+            showPendingErrorBox();
+            return false;
+        }
+    }
+    const bool ok = m_doc->saveAs(path);
+    updateTitle();
+    return ok;
+}
+
+void CQ7PlnFrm::addCurve()
+{
+    const QString well = workingWellFolder();
+    if (well.isEmpty())
+        return;
+    CrvPlnDlg dlg(CrvPlnDlg::Add, m_doc.get(), well, this);
+    dlg.exec();
+}
+
+void CQ7PlnFrm::exchangeCurve()
+{
+    const QString well = workingWellFolder();
+    if (well.isEmpty() || m_doc->curves().empty())
+        return;
+    CrvPlnDlg dlg(CrvPlnDlg::Exchange, m_doc.get(), well, this);
+    dlg.exec();
+}
+
+void CQ7PlnFrm::showInformation()
+{
+    PlnInfoDlg dlg(m_doc.get(), this);
+    dlg.exec();
+}
+
+void CQ7PlnFrm::showPrimitives()
+{
+    if (!m_primitives)
+        m_primitives = new CEditPrimDlg(m_doc.get(), m_view, this);
+    m_primitives->show();
+    m_primitives->raise();
+}
+
+void CQ7PlnFrm::toggleSuperposition()
+{
+    GraphicInfo &gi = AppContext::instance().graphicInfo();
+    gi.setSuperposition(!gi.superposition());
+    const ViewGeometry g = m_view->geometryNow();
+    m_view->showBalloon(QString(), msg(gi.superposition() ? kSuperOn : kSuperOff), QPoint(g.depthColX() + g.depthColWidth / 2, g.plotTop() + 20), 5000);
+}
+
+void CQ7PlnFrm::closeEvent(QCloseEvent *e)
+{
+    if (m_doc->isModified() && !m_doc->viewingOnly()) {
+        const QString name = m_doc->path().isEmpty() ? m_untitled : m_doc->title();
+        switch (interaction().ask(msgf(kSaveChanges, {name}), true, MsgIcon::Question)) {
+        case Answer::Yes: {
+            const bool saved = m_doc->path().isEmpty() ? saveAs() : m_doc->save();
+            if (!saved) {
+                e->ignore();
+                return;
+            }
+            break;
+        }
+        case Answer::No:
+            break;
+        case Answer::Cancel:
+            e->ignore();
+            return;
+        }
+    }
+    ChildFrame::closeEvent(e);
+}
+
+CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path)
+{
+    // A Plotting already open comes to the front.
+    for (CQ7PlnFrm *f : openFrames())
+        if (QFileInfo(f->document()->path()) == QFileInfo(path)) {
+            f->setFocus();
+            if (f->mdiArea())
+                f->mdiArea()->setActiveSubWindow(f);
+            return f;
+        }
+    auto doc = std::make_unique<CQ7PlnDoc>();
+    QString well = workingWellFolder();
+    if (well.isEmpty())
+        well = plottingWellOfFile(path);
+    if (!doc->open(path, well)) {
+        showPendingErrorBox();
+        return nullptr;
+    }
+    auto *frame = new CQ7PlnFrm(std::move(doc));
+    if (main)
+        main->addChildFrame(frame);
+    else
+        frame->show();
+    return frame;
+}
+
+void attachPlottingWindows(MainWindow &main)
+{
+    MainWindow *w = &main;
+    installPlottingStructureCheck();
+    if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting)) {
+        k->openFile = [w](const QString &path) { return openPlottingWindow(w, path) != nullptr; };
+        k->openDocumentCount = [] { return int(openFrames().size()); };
+        k->closeAll = [](bool force) {
+            const std::vector<CQ7PlnFrm *> frames = openFrames();
+            bool all = true;
+            for (CQ7PlnFrm *f : frames) {
+                if (force)
+                    f->document()->setModified(false);
+                all = f->close() && all;
+            }
+            return all;
+        };
+    }
+    CommandRegistry &r = main.registry();
+    r.setHandler(cmd::PlotNew, {[w] {
+        auto doc = std::make_unique<CQ7PlnDoc>();
+        w->addChildFrame(new CQ7PlnFrm(std::move(doc)));
+    }, {}, {}});
+    r.setHandler(cmd::PlotOpen, {[w] {
+        const QString well = workingWellFolder();
+        if (well.isEmpty())
+            return;
+        DocumentsDlg dlg(DocumentsDlg::Open, well, AppContext::instance().workWellNumber(), w);
+        if (dlg.exec() == QDialog::Accepted && !dlg.chosenPath().isEmpty())
+            openPlottingWindow(w, dlg.chosenPath());
+    }, {}, {}});
+}
+
+} // namespace kvelt::plotting

@@ -1,0 +1,66 @@
+#pragma once
+// CQ7PlnFrm: the window of a Plotting inside the main window. It holds the
+// document and its plot view, answers the Plotting, View and file commands
+// while it is active, and asks 17160 before closing with changes.
+
+#include "app/ui/ChildFrame.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace kvelt {
+class MainWindow;
+}
+
+namespace kvelt::plotting {
+
+class CQ7PlnDoc;
+class CQ7PlnView;
+class CEditPrimDlg;
+
+class CQ7PlnFrm : public ChildFrame {
+    Q_OBJECT
+public:
+    explicit CQ7PlnFrm(std::unique_ptr<CQ7PlnDoc> doc, QWidget *parent = nullptr);
+    ~CQ7PlnFrm() override;
+
+    CQ7PlnDoc *document() const { return m_doc.get(); }
+    CQ7PlnView *view() const { return m_view; }
+
+    bool handlesCommand(int id) const override;
+    bool commandEnabled(int id) const override;
+    std::optional<bool> commandChecked(int id) const override;
+    void runCommand(int id) override;
+
+    // The commands' work (also used by tests).
+    bool saveAs();
+    void addCurve();
+    void exchangeCurve();
+    void showInformation();
+    void showPrimitives();
+    void toggleSuperposition();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void updateTitle();
+
+    std::unique_ptr<CQ7PlnDoc> m_doc;
+    CQ7PlnView *m_view;
+    QPointer<CEditPrimDlg> m_primitives;
+    QString m_untitled;
+};
+
+// The working well's folder ("" without a working well or database).
+QString workingWellFolder();
+
+// Registers the Plotting kind (opening ".q7pln" files, counting and closing
+// its windows) and the commands New (12330) and Open (12332) with the main
+// window.
+void attachPlottingWindows(MainWindow &main);
+// Opens a Plotting file in a new window; nullptr when it cannot be read
+// (the message was shown).
+CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path);
+
+} // namespace kvelt::plotting

@@ -1,0 +1,206 @@
+#include "plotting/ui/CrvPlnDlg.h"
+
+#include "app/refs/ReferenceData.h"
+#include "base/Messages.h"
+#include "base/PendingError.h"
+#include "base/UserInteraction.h"
+#include "db/ResearchDb.h"
+#include "db/RunFile.h"
+#include "db/ui/DbUiCommon.h"
+#include "plotting/CQ7PlnDoc.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace kvelt::plotting {
+
+namespace {
+constexpr int kWellConstructionRead = 17158, kChoose = 17218, kExchangeCaption = 17219, kTitle = 17220, kClose = 8213;
+constexpr int kInPlottingRole = Qt::UserRole + 1;
+
+// Curves already in the Plotting in red; in the highlight text colour
+// while selected.
+class MarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kInPlottingRole).toBool() && !(option->state & QStyle::State_Selected))
+            option->palette.setColor(QPalette::Text, Qt::red);
+    }
+};
+
+bool hasWellConstruction(const QByteArray &info)
+{
+    // Words 32..159: perforations, collars, diameters and depths.
+    for (int off = 32; off < 160 && off < info.size(); ++off)
+        if (info[off] != '\0')
+            return true;
+    return false;
+}
+} // namespace
+
+CrvPlnDlg::CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget *parent)
+    : QDialog(parent), m_mode(mode), m_doc(doc), m_wellDir(wellDir), m_panel(this, wellDir, referenceData())
+{
+    setWindowTitle(msg(kTitle));
+    m_curves = new QListWidget;
+    m_curves->setItemDelegate(new MarkDelegate(m_curves));
+    auto *chooseButton = new QPushButton(msg(kChoose));
+    auto *close = new QPushButton(msg(kClose));
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(m_panel.researches(), 2);
+    lists->addWidget(m_panel.runs(), 1);
+    lists->addWidget(m_curves, 2);
+    auto *all = new QVBoxLayout(this);
+    if (mode == Exchange) {
+        m_exchange = new QComboBox;
+        if (doc)
+            for (const SCrvPlnW &c : doc->curves())
+                m_exchange->addItem(c.displayName());
+        m_exchange->setCurrentIndex(-1);
+        all->addWidget(new QLabel(msg(kExchangeCaption)));
+        all->addWidget(m_exchange);
+        connect(m_exchange, &QComboBox::currentIndexChanged, this, [this](int i) {
+            runChanged();
+            if (i >= 0)
+                Q_EMIT plottingCurveSelected(i);
+        });
+    }
+    all->addLayout(lists);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(chooseButton);
+    buttons->addWidget(close);
+    all->addLayout(buttons);
+    connect(chooseButton, &QPushButton::clicked, this, &CrvPlnDlg::choose);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_curves, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
+    connect(m_panel.researches(), &QListWidget::itemDoubleClicked, this, [this] { readWellConstruction(); });
+    m_panel.runChanged = [this] { runChanged(); };
+    if (doc)
+        connect(doc, &CQ7PlnDoc::changed, this, [this] { runChanged(); });
+    resize(760, 420);
+    if (m_panel.buildResearches())
+        m_panel.selectRemembered();
+}
+
+CrvPlnDlg::~CrvPlnDlg() { m_panel.remember(); }
+
+bool CrvPlnDlg::holds(const QString &research, const QString &run, const QString &curve) const
+{
+    if (!m_doc)
+        return false;
+    for (const SCrvPlnW &c : m_doc->curves())
+        if (c.researchName() == research && c.runName() == run && c.name() == curve)
+            return true;
+    return false;
+}
+
+bool CrvPlnDlg::lineInPlotting(int row) const
+{
+    const QListWidgetItem *item = m_curves->item(row);
+    return item && item->data(kInPlottingRole).toBool();
+}
+
+void CrvPlnDlg::runChanged()
+{
+    const int keep = m_curves->currentRow();
+    m_curves->clear();
+    m_mnemonics.clear();
+    const QString dir = m_panel.runDir();
+    if (dir.isEmpty())
+        return;
+    std::vector<db::SCrvW> list;
+    if (!db::readCurveList(dir, &list)) {
+        showPendingErrorBox();
+        return;
+    }
+    // In the exchange mode only curves of the type of the Plotting curve.
+    QString type;
+    if (m_exchange && m_doc && m_exchange->currentIndex() >= 0 && size_t(m_exchange->currentIndex()) < m_doc->view().entries.size())
+        type = m_doc->view().entries[size_t(m_exchange->currentIndex())].mnemonic();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (m_exchange && (m_exchange->currentIndex() < 0 || list[i].mnemonic() != type))
+            continue;
+        auto *item = new QListWidgetItem(list[i].name());
+        item->setData(Qt::UserRole, int(i));
+        item->setData(kInPlottingRole, holds(m_panel.researchName(), m_panel.runFolder(), list[i].name()));
+        m_curves->addItem(item);
+    }
+    db::ui::selectRow(m_curves, std::max(0, keep));
+}
+
+bool CrvPlnDlg::readSelected(SCrvPlnW *out)
+{
+    const QListWidgetItem *item = m_curves->currentItem();
+    const QString dir = m_panel.runDir();
+    if (!item || dir.isEmpty())
+        return false;
+    db::DbCurve curve;
+    bool found = false;
+    if (!db::readCurve(dir, item->text(), -1, &curve, &found)) {
+        showPendingErrorBox();
+        return false;
+    }
+    if (!found)
+        return false;
+    SCrvPlnW c;
+    c.setHead(curve.desc.raw.left(db::SCrvW::kHeadSize), false);
+    c.setFlags(c.flags() & ~SCrvPlnW::kTemporaryOutput);
+    c.setResearchName(m_panel.researchName());
+    c.setRunName(m_panel.runFolder());
+    c.setRunLabel(m_panel.runDisplay());
+    c.values = std::move(curve.values);
+    c.loaded = c.count() >= 0 && std::int64_t(c.values.size()) >= c.count();
+    *out = std::move(c);
+    return true;
+}
+
+void CrvPlnDlg::choose()
+{
+    if (!m_doc)
+        return;
+    if (m_mode == Exchange) {
+        const int target = m_exchange ? m_exchange->currentIndex() : -1;
+        SCrvPlnW c;
+        if (target < 0 || !readSelected(&c))
+            return;
+        m_doc->exchangeCurve(target, c);
+        m_exchange->setItemText(target, m_doc->curves()[size_t(target)].displayName());
+        return;
+    }
+    SCrvPlnW c;
+    if (!readSelected(&c))
+        return;
+    const bool first = m_doc->curves().empty();
+    m_doc->addCurve(c, -1, currentAddCurveSettings());
+    if (first && !hasWellConstruction(m_doc->researchInfo()))
+        readWellConstruction();
+}
+
+void CrvPlnDlg::readWellConstruction()
+{
+    const QString research = m_panel.researchName();
+    if (!m_doc || research.isEmpty())
+        return;
+    research::ResearchInfo info;
+    if (!db::readResearchRecord(m_wellDir, research, false, &info)) {
+        showPendingErrorBox();
+        return;
+    }
+    m_doc->setResearchName(research);
+    m_doc->setResearchInfo(info.raw());
+    m_doc->setModified(true);
+    showMessage(msg(kWellConstructionRead));
+    Q_EMIT m_doc->changed();
+}
+
+} // namespace kvelt::plotting

@@ -1,0 +1,295 @@
+// The Plotting window offscreen: scrolling keys and the wheel, scales, the
+// cursor regime, drawing in chunks, the primitives editor and closing with
+// changes.
+#include "common/TestEnv.h"
+
+#include "base/Messages.h"
+#include "base/UserInteraction.h"
+#include "db/RunFile.h"
+#include "plotting/CQ7PlnDoc.h"
+#include "db/demo/DemoDatabase.h"
+#include "plotting/DemoPlottings.h"
+#include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CrvPlnDlg.h"
+#include "plotting/ui/DocumentsDlg.h"
+#include "plotting/ui/CQ7PlnFrm.h"
+#include "plotting/ui/CQ7PlnView.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QtTest>
+
+using namespace kvelt;
+using namespace kvelt::plotting;
+
+namespace {
+
+SCrvPlnW curve(int n, std::int32_t top)
+{
+    db::SCrvW d;
+    d.setMnemonic(QStringLiteral("GR"));
+    d.setName(QStringLiteral("Gamma"));
+    d.setTop(top);
+    d.setStep(10);
+    d.setCount(n);
+    d.setBottom(top + 10 * (n - 1));
+    d.setMinValue(0);
+    d.setMaxValue(1000000);
+    SCrvPlnW c;
+    c.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    for (int i = 0; i < n; ++i)
+        c.values.push_back(std::int32_t((i * 7919) % 1000000));
+    c.loaded = true;
+    return c;
+}
+
+std::unique_ptr<CQ7PlnDoc> sampleDoc()
+{
+    auto doc = std::make_unique<CQ7PlnDoc>();
+    AddCurveSettings s;
+    s.defaultScale = [](const QString &) { return 20; };
+    for (int k = 0; k < 3; ++k)
+        doc->addCurve(curve(200000, 100000), -1, s);
+    doc->setModified(false);
+    return doc;
+}
+
+void wheel(QWidget *w, int delta)
+{
+    QWheelEvent e(QPointF(50, 50), w->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TstPlotWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setInterfaceLanguage(Language::English); }
+
+    void scrollingKeysAndWheel()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(800, 600);
+        frame.show();
+        CQ7PlnView *v = frame.view();
+        v->setScaleIndex(2); // 1:500
+        const std::int32_t top = v->painter().state().windowTop;
+        QCOMPARE(top, 100000);
+        QTest::keyClick(v, Qt::Key_Down);
+        QCOMPARE(v->painter().state().windowTop, top + 500);
+        // Half notches of a fine wheel add up to one step.
+        wheel(v, 60);
+        QCOMPARE(v->painter().state().windowTop, top + 500);
+        wheel(v, 60);
+        QCOMPARE(v->painter().state().windowTop, top);
+        QTest::keyClick(v, Qt::Key_PageDown);
+        const ViewGeometry g = v->geometryNow();
+        QCOMPARE(v->painter().state().windowTop, top + g.plotCm * 500);
+        QTest::keyClick(v, Qt::Key_End);
+        QCOMPARE(v->painter().state().windowTop, 100000 + 2000000 - g.plotCm * 500);
+        QTest::keyClick(v, Qt::Key_Home);
+        QCOMPARE(v->painter().state().windowTop, 100000);
+        // Scale 1:2000: the top snaps to a multiple of the new denominator.
+        v->painter().state().windowTop = 123450;
+        QTest::keyClick(v, Qt::Key_5);
+        QCOMPARE(v->scaleIndex(), 4);
+        QCOMPARE(v->painter().state().windowTop, 122000);
+    }
+
+    void cursorRegimeRemembersTwoDepths()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(800, 600);
+        frame.show();
+        CQ7PlnView *v = frame.view();
+        frame.runCommand(12339);
+        QVERIFY(v->cursorRegime());
+        QVERIFY(v->balloonShown());
+        const ViewGeometry g = v->geometryNow();
+        QCOMPARE(v->cursorDepth(), cursorStartDepth(g.windowTop, g.windowBottom()));
+        const std::int32_t c0 = v->cursorDepth();
+        QTest::keyClick(v, Qt::Key_Return);
+        QTest::keyClick(v, Qt::Key_Down);
+        QTest::keyClick(v, Qt::Key_Return);
+        QTest::keyClick(v, Qt::Key_Down);
+        QTest::keyClick(v, Qt::Key_Return);
+        QCOMPARE(v->rememberedDepths(), (std::vector<std::int32_t>{c0 + 10, c0 + 20}));
+        QVERIFY(!v->balloonShown()); // any key closes the balloons
+        QTest::keyClick(v, Qt::Key_Escape);
+        QVERIFY(!v->cursorRegime());
+    }
+
+    void secondStageRunsFromTheEventLoop()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(1200, 900);
+        frame.show();
+        CQ7PlnView *v = frame.view();
+        v->setScaleIndex(5); // 1:5000: thousands of points on the screen
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        v->repaint();
+        QVERIFY(v->drawingPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!v->drawingPending(), 20000);
+        const QImage shot = v->grab().toImage();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir::temp().filePath(QStringLiteral("kvelt-plotwindow.png")));
+    }
+
+    void primitivesEditor()
+    {
+        CQ7PlnFrm frame(sampleDoc());
+        frame.resize(800, 600);
+        frame.show();
+        CQ7PlnDoc *doc = frame.document();
+        CEditPrimDlg dlg(doc, frame.view());
+        dlg.addPrimitive(0);
+        dlg.addPrimitive(7);
+        dlg.addPrimitive(5);
+        QCOMPARE(doc->primitives().size(), size_t(3));
+        QCOMPARE(doc->primitives()[0].text, QStringLiteral(u"<Т>\"Введите текст\" <П1> <ГЛ> <ВН>"));
+        QCOMPARE(doc->primitives()[1].colour(), 0xC0C0FFu);
+        QVERIFY(doc->isModified());
+        dlg.select(1);
+        dlg.moveSelected(-1);
+        QCOMPARE(doc->primitives()[0].type(), 7);
+        QCOMPARE(dlg.selected(), 0);
+        // Depths from the view: an interval takes the two remembered depths in order.
+        frame.view()->setCursorRegime(true);
+        frame.view()->rememberCursor();
+        frame.view()->lineDown(-3);
+        frame.view()->rememberCursor();
+        dlg.depthsFromView();
+        QVERIFY(doc->primitives()[0].top() < doc->primitives()[0].bottom());
+        dlg.select(2);
+        dlg.deleteSelected();
+        QCOMPARE(dlg.selected(), 1); // the previous one after deleting the last
+        QCOMPARE(doc->primitives().size(), size_t(2));
+    }
+
+    void curvesDialogAddsExchangesAndMarks()
+    {
+        kvelt::test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        const QString root = env.root() + QStringLiteral("/db");
+        QString error;
+        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
+        int written = 0;
+        QVERIFY2(createDemoPlottingsInDatabase(root, &written, &error), qPrintable(error));
+        QVERIFY(written >= 3);
+        // The first well folder of the demo database.
+        QString well;
+        for (const QFileInfo &f : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QFileInfoList wells = QDir(f.absoluteFilePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            if (!wells.isEmpty()) {
+                well = wells.first().absoluteFilePath();
+                break;
+            }
+        }
+        QVERIFY(!well.isEmpty());
+        CQ7PlnDoc doc;
+        {
+            CrvPlnDlg add(CrvPlnDlg::Add, &doc, well);
+            QVERIFY(add.curves()->count() > 0);
+            add.curves()->setCurrentRow(0);
+            QVERIFY(!add.lineInPlotting(0));
+            add.choose();
+            QCOMPARE(doc.curves().size(), size_t(1));
+            QVERIFY(doc.curves()[0].drawable());
+            QVERIFY(add.lineInPlotting(0)); // red at once
+            // The first curve brought the Research's well construction along.
+            QCOMPARE(doc.researchName(), add.panel().researchName());
+            QVERIFY(!ui.events.empty());
+            QCOMPARE(ui.events.back().text, QStringLiteral("Well construction is read into the current Plotting"));
+            add.curves()->setCurrentRow(1);
+            add.choose();
+            QCOMPARE(doc.curves().size(), size_t(2));
+        }
+        {
+            CrvPlnDlg ex(CrvPlnDlg::Exchange, &doc, well);
+            QCOMPARE(ex.curves()->count(), 0); // nothing until a Plotting curve is chosen
+            ex.plottingCurves()->setCurrentIndex(1);
+            QVERIFY(ex.curves()->count() >= 1);
+            const QString type = doc.view().entries[1].mnemonic();
+            ex.curves()->setCurrentRow(0);
+            ex.choose();
+            QCOMPARE(doc.curves()[1].mnemonic(), type);
+        }
+    }
+
+    void documentsDialog()
+    {
+        kvelt::test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        const QString root = env.root() + QStringLiteral("/db");
+        QString error;
+        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
+        QVERIFY2(createDemoPlottingsInDatabase(root, nullptr, &error), qPrintable(error));
+        // A Research folder holding the demo Plottings.
+        QString well, research;
+        QDirIterator it(root, {QStringLiteral("Correlation GR-ILR.q7pln")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        const QFileInfo found(it.next());
+        research = found.absoluteDir().dirName();
+        well = QFileInfo(found.absolutePath()).absolutePath();
+        DocumentsDlg open(DocumentsDlg::Open, well, QStringLiteral("101"));
+        open.selectNode(research);
+        QVERIFY(open.listed().contains(QStringLiteral("Correlation GR-ILR")));
+        QVERIFY(open.listed().contains(QStringLiteral("Primitives")));
+        QVERIFY(open.choose());
+        QVERIFY(QFileInfo::exists(open.chosenPath()));
+        // The chosen Plotting opens in a window with its curves loaded from the well.
+        CQ7PlnFrm *frame = openPlottingWindow(nullptr, open.chosenPath());
+        QVERIFY(frame);
+        QVERIFY(!frame->document()->curves().empty());
+        QVERIFY(frame->document()->curves()[0].drawable());
+        frame->resize(1000, 700);
+        frame->view()->finishDrawing();
+        frame->grab().save(QDir::temp().filePath(QStringLiteral("kvelt-plotting-frame.png")));
+        frame->document()->setModified(false);
+        frame->close();
+        // Save use: an existing name asks before overwriting.
+        DocumentsDlg save(DocumentsDlg::Save, well, QStringLiteral("101"));
+        save.selectNode(research);
+        save.setName(QStringLiteral("Primitives"));
+        ui.answers = {Answer::No};
+        QVERIFY(!save.choose());
+        QVERIFY(ui.events.back().text.startsWith(QStringLiteral("Document with the same name already exists.")));
+        save.setName(QStringLiteral("a:b"));
+        QVERIFY(!save.choose());
+        save.setName(QStringLiteral("  New one "));
+        QVERIFY(save.choose());
+        QCOMPARE(QFileInfo(save.chosenPath()).fileName(), QStringLiteral("New one.q7pln"));
+        // Removal after the confirmation.
+        DocumentsDlg rm(DocumentsDlg::Open, well, QStringLiteral("101"));
+        rm.selectNode(research);
+        const int before = int(rm.listed().size());
+        ui.answers = {Answer::Yes};
+        QVERIFY(rm.removeSelectedDocument());
+        QCOMPARE(int(rm.listed().size()), before - 1);
+    }
+
+    void closingWithChangesAsks()
+    {
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        auto *frame = new CQ7PlnFrm(sampleDoc());
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->show();
+        frame->document()->setModified(true);
+        ui.answers = {Answer::Cancel};
+        QVERIFY(!frame->close());
+        QCOMPARE(ui.events.size(), size_t(1));
+        QVERIFY(ui.events[0].text.startsWith(QStringLiteral("Save changes to the Plotting \"")));
+        ui.answers = {Answer::No};
+        QVERIFY(frame->close());
+        delete frame;
+    }
+};
+
+QTEST_MAIN(TstPlotWindow)
+#include "tst_plotwindow.moc"
