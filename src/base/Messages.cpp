@@ -96,10 +96,10 @@ const QHash<int, QString> &tableFor(Language lang)
     return lang == Language::English ? tables().en : tables().ru;
 }
 
-QString formatNumber(const QString &spec, QChar conv, const QVariant &arg)
+QString formatNumber(const QString &directive, QChar conv, const QVariant &arg)
 {
-    // spec is "%[flags][width][.prec]" without length modifiers.
-    QByteArray f = spec.toLatin1();
+    // the conversion is "%[flags][width][.prec]" without length modifiers.
+    QByteArray f = directive.toLatin1();
     char buf[512];
     switch (conv.unicode()) {
     case u'd':
@@ -168,15 +168,15 @@ QString formatText(const QString &format, std::initializer_list<QVariant> args)
         }
         // Collect flags, width, precision; skip length modifiers.
         qsizetype j = i + 1;
-        QString spec = QStringLiteral("%");
+        QString directive = QStringLiteral("%");
         while (j < n && QStringLiteral("-+ #0").contains(format[j]))
-            spec.append(format[j++]);
+            directive.append(format[j++]);
         while (j < n && format[j].isDigit())
-            spec.append(format[j++]);
+            directive.append(format[j++]);
         if (j < n && format[j] == u'.') {
-            spec.append(format[j++]);
+            directive.append(format[j++]);
             while (j < n && format[j].isDigit())
-                spec.append(format[j++]);
+                directive.append(format[j++]);
         }
         while (j < n && QStringLiteral("hlLqjzt").contains(format[j]))
             ++j;
@@ -190,7 +190,7 @@ QString formatText(const QString &format, std::initializer_list<QVariant> args)
             QString s = arg.toString();
             // width and precision for strings
             static const QRegularExpression re(QStringLiteral("^%(-?)(\\d*)(?:\\.(\\d+))?$"));
-            const auto m = re.match(spec);
+            const auto m = re.match(directive);
             if (m.hasMatch()) {
                 if (!m.captured(3).isEmpty())
                     s.truncate(m.captured(3).toInt());
@@ -200,7 +200,7 @@ QString formatText(const QString &format, std::initializer_list<QVariant> args)
             }
             out.append(s);
         } else if (QStringLiteral("diuxXocfFgGeE").contains(conv)) {
-            out.append(formatNumber(spec, conv, arg));
+            out.append(formatNumber(directive, conv, arg));
         } else {
             out.append(format.mid(i, j - i + 1));
         }

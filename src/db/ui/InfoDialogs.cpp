@@ -275,14 +275,14 @@ CInfoResDlg::CInfoResDlg(const research::ResearchInfo &record, const QString &re
         double scale, lo, hi;
         bool isSigned;
         int label;
-    } specs[] = {
+    } numberFields[] = {
         {132, 1, 0, 300, false, 16694},   {136, 100, 0, 9999.9, false, 16695}, {140, 1, 0, 150, false, 16696},
         {144, 100, 0, 9999.9, false, 16697}, {152, 100, 0, 9999.9, false, 16698}, {148, 100, 0, 9999.9, false, 16699},
         {156, 100, 0, 10, false, 16704},  {8796, 100, 1, 0, false, 16705},    {8800, 100, 1, 0, false, 16706},
         {8804, 100, 1, 0, false, 16707},  {8808, 100, 1, 0, false, 16708},    {8792, 100, 1, 0, true, 16709},
     };
     auto *numbers = new QFormLayout;
-    for (const auto &s : specs) {
+    for (const auto &s : numberFields) {
         const std::uint32_t w = record.word(s.offset);
         const double shown = (s.isSigned ? double(std::int32_t(w)) : double(w)) / s.scale;
         auto *e = new QLineEdit(s.scale == 1 ? QString::number(w) : formatFixed(shown, 2));
