@@ -21,7 +21,7 @@
 namespace kvelt::plotting {
 
 namespace {
-constexpr int kWellConstructionRead = 17158, kChoose = 17218, kExchangeCaption = 17219, kTitle = 17220, kClose = 8213;
+constexpr int kWellConstructionRead = 17158, kChoose = 17218, kExchangeCaption = 17219, kTitle = 16920, kClose = 8213;
 constexpr int kInPlottingRole = Qt::UserRole + 1;
 
 // Curves already in the Plotting in red; in the highlight text colour
