@@ -271,6 +271,14 @@ private Q_SLOTS:
             QVERIFY(frame->view()->painter().headerCell(frame->view()->geometryNow(), 1, &cell));
             headerInk = QColor(img.pixel(cell.left() + 2, cell.top() + 2));
             expectedInk = colorFromRef(frame->document()->view().entries[1].colour());
+            w->grab().save(QDir::temp().filePath(QStringLiteral("kvelt-exchange-dialog.png")));
+            // Enter in the curve list exchanges the picked curve.
+            QVERIFY(dlg->curves()->count() > 0);
+            dlg->curves()->setCurrentRow(0);
+            QVERIFY(!frame->document()->isModified());
+            sendKey(dlg->curves(), Qt::Key_Return);
+            QVERIFY(frame->document()->isModified());
+            QCOMPARE(frame->document()->curves()[1].name(), dlg->curves()->item(0)->text());
         });
         frame->exchangeCurve();
         QCOMPARE(marked, 1);
