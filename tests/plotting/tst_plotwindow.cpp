@@ -415,6 +415,7 @@ private Q_SLOTS:
         QVERIFY(ui.events.back().text.startsWith(QStringLiteral("Document with the same name already exists.")));
         save.setName(QStringLiteral("a:b"));
         QVERIFY(!save.choose());
+        save.grab().save(QDir::temp().filePath(QStringLiteral("kvelt-documents-save.png")));
         save.setName(QStringLiteral("  New one "));
         QVERIFY(save.choose());
         QCOMPARE(QFileInfo(save.chosenPath()).fileName(), QStringLiteral("New one.q7pln"));
