@@ -423,7 +423,14 @@ void CQ7PlnPaint::drawHeader(QPainter &p, const ViewGeometry &g) const
         const QRect nameRect(cell.left() + 1, cell.top(), cell.width() - 2, g.ch);
         p.save();
         p.setClipRect(cell);
-        p.setPen(ink(entries[i].colour()));
+        if (int(i) == m_state.selectedCurve) {
+            // The curve picked for an exchange: its name on its own colour
+            // (the edge labels below it stay as they are).
+            p.fillRect(QRect(cell.left(), cell.top(), cell.width(), g.ch), ink(entries[i].colour()));
+            p.setPen(m_style.background);
+        } else {
+            p.setPen(ink(entries[i].colour()));
+        }
         const bool fits = fm.horizontalAdvance(name) <= nameRect.width();
         p.drawText(nameRect, (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, name);
         p.restore();

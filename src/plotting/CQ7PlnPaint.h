@@ -46,6 +46,8 @@ struct PlotViewState {
     bool review = false;
     bool cursorOn = false;
     std::int32_t cursorDepth = 0;
+    // The curve picked for an exchange: its header cell is drawn inverted.
+    int selectedCurve = -1;
 };
 
 class CQ7PlnPaint {

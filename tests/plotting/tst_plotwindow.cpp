@@ -3,9 +3,14 @@
 // changes.
 #include "common/TestEnv.h"
 
+#include "app/AppContext.h"
 #include "base/Messages.h"
+#include "base/Paths.h"
 #include "base/UserInteraction.h"
 #include "db/RunFile.h"
+#include "db/WellFile.h"
+#include "db/ui/CrvDlg.h"
+#include "db/ui/InfoDialogs.h"
 #include "plotting/CQ7PlnDoc.h"
 #include "db/demo/DemoDatabase.h"
 #include "plotting/DemoPlottings.h"
@@ -18,6 +23,8 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace kvelt;
@@ -59,6 +66,23 @@ void wheel(QWidget *w, int delta)
 {
     QWheelEvent e(QPointF(50, 50), w->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Runs `f` on the modal dialog that opens next, then closes it.
+void onNextModal(std::function<void(QWidget *)> f)
+{
+    QTimer::singleShot(0, [f] {
+        QWidget *w = QApplication::activeModalWidget();
+        f(w);
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+}
+
+void sendKey(QWidget *w, int key)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
 
@@ -218,6 +242,136 @@ private Q_SLOTS:
             ex.choose();
             QCOMPARE(doc.curves()[1].mnemonic(), type);
         }
+        // From a Plotting window: the curve picked in "Curves of Plotting
+        // (exchanging)" is the one marked in the view while the dialog is open.
+        AppContext &ctx = AppContext::instance();
+        ctx.setDbPath(root);
+        ctx.setWorkWellField(QFileInfo(well).absoluteDir().dirName());
+        ctx.setWorkWellId(db::SWellIdW::make(QFileInfo(well).fileName(), QString()).raw);
+        ctx.setWorkWellSelected(true);
+        QCOMPARE(QFileInfo(workingWellFolder()), QFileInfo(well));
+        QDirIterator it(well, {QStringLiteral("Correlation GR-ILR.q7pln")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        CQ7PlnFrm *frame = openPlottingWindow(nullptr, it.next());
+        QVERIFY(frame);
+        QVERIFY(frame->document()->curves().size() >= 2);
+        frame->resize(1000, 700);
+        int marked = -2;
+        QColor headerInk, expectedInk;
+        onNextModal([&](QWidget *w) {
+            auto *dlg = qobject_cast<CrvPlnDlg *>(w);
+            QVERIFY(dlg);
+            QCOMPARE(frame->view()->selectedCurve(), -1); // nothing before a choice
+            dlg->plottingCurves()->setCurrentIndex(1);
+            marked = frame->view()->selectedCurve();
+            frame->view()->finishDrawing();
+            const QImage img = frame->view()->grab().toImage();
+            frame->grab().save(QDir::temp().filePath(QStringLiteral("kvelt-plotting-exchange.png")));
+            QRect cell;
+            QVERIFY(frame->view()->painter().headerCell(frame->view()->geometryNow(), 1, &cell));
+            headerInk = QColor(img.pixel(cell.left() + 2, cell.top() + 2));
+            expectedInk = colorFromRef(frame->document()->view().entries[1].colour());
+            w->grab().save(QDir::temp().filePath(QStringLiteral("kvelt-exchange-dialog.png")));
+            // Enter in the curve list exchanges the picked curve.
+            QVERIFY(dlg->curves()->count() > 0);
+            dlg->curves()->setCurrentRow(0);
+            QVERIFY(!frame->document()->isModified());
+            sendKey(dlg->curves(), Qt::Key_Return);
+            QVERIFY(frame->document()->isModified());
+            QCOMPARE(frame->document()->curves()[1].name(), dlg->curves()->item(0)->text());
+        });
+        frame->exchangeCurve();
+        QCOMPARE(marked, 1);
+        QCOMPARE(headerInk, expectedInk); // the picked curve's header cell is filled with its colour
+        QCOMPARE(frame->view()->selectedCurve(), -1); // the mark goes with the dialog
+        frame->document()->setModified(false);
+        frame->close();
+        ctx.setWorkWellSelected(false);
+    }
+
+    // The tree of the documents dialog: information on a Research and a Run
+    // (Space), their removal (Delete) with its confirmation, and the node
+    // that is selected afterwards.
+    void documentsDialogTree()
+    {
+        kvelt::test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        const QString root = env.root() + QStringLiteral("/db");
+        QString error;
+        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
+        // A well with at least two Researches.
+        QString well;
+        QStringList names;
+        QDirIterator wells(root, {QStringLiteral("Q7.q7wel")}, QDir::Files, QDirIterator::Subdirectories);
+        while (wells.hasNext() && names.size() < 2) {
+            well = QFileInfo(wells.next()).absolutePath();
+            db::CListRes researches;
+            QVERIFY(researches.build(well));
+            names = researches.names();
+        }
+        names.sort();
+        QVERIFY(names.size() >= 2);
+        const QString research = names[0];
+        db::CListLog runs;
+        QVERIFY(runs.build(joinPath(well, research)));
+        QVERIFY(runs.count() >= 1);
+
+        db::ui::rememberedRun() = {};
+        DocumentsDlg dlg(DocumentsDlg::Open, well, QStringLiteral("101"));
+        auto *tree = dlg.findChild<QTreeWidget *>(QStringLiteral("tree"));
+        QVERIFY(tree);
+        QCOMPARE(dlg.selectedNode(), QString()); // the well, with nothing remembered
+        const QStringList labels = dlg.treeLabels();
+        QCOMPARE(labels.first(), QStringLiteral("101"));
+        QVERIFY(labels.indexOf(names[0]) < labels.indexOf(names[1])); // sorted
+        for (int i = 0; i < runs.count(); ++i)
+            QVERIFY(labels.contains(runs.displayName(i)));
+
+        // Space opens the information dialog of the node's kind.
+        QString opened;
+        dlg.selectNode(research);
+        onNextModal([&](QWidget *w) { opened = dynamic_cast<db::ui::CInfoResDlg *>(w) ? QStringLiteral("research") : QStringLiteral("?"); });
+        sendKey(tree, Qt::Key_Space);
+        QCOMPARE(opened, QStringLiteral("research"));
+        const QString runNode = research + QLatin1Char('/') + runs.name(0);
+        dlg.selectNode(runNode);
+        QCOMPARE(dlg.selectedNode(), runNode);
+        onNextModal([&](QWidget *w) { opened = dynamic_cast<db::ui::CInfoLogDlg *>(w) ? QStringLiteral("run") : QStringLiteral("?"); });
+        sendKey(tree, Qt::Key_Space);
+        QCOMPARE(opened, QStringLiteral("run"));
+        dlg.resize(760, 440);
+        dlg.grab().save(QDir::temp().filePath(QStringLiteral("kvelt-documents-dialog.png")));
+
+        // Delete on a Run asks first; No keeps it.
+        const QString runDir = joinPath(joinPath(well, research), runs.name(0));
+        ui.answers = {Answer::No};
+        sendKey(tree, Qt::Key_Delete);
+        QVERIFY(QDir(runDir).exists());
+        QVERIFY(!ui.events.empty());
+        QCOMPARE(ui.events.back().kind, ScriptedInteraction::Event::Question);
+        QVERIFY(ui.events.back().text.contains(QStringLiteral("All Run contents \"%1\" will be removed from DB").arg(runs.displayName(0))));
+        // Yes removes it; the node that took its place is selected, or the
+        // Research when it was its only Run.
+        ui.answers = {Answer::Yes};
+        sendKey(tree, Qt::Key_Delete);
+        QVERIFY(!QDir(runDir).exists());
+        QVERIFY(!dlg.treeLabels().contains(runs.displayName(0)) || runs.count() > 1);
+        QVERIFY(dlg.selectedNode().startsWith(research));
+        QVERIFY(dlg.selectedNode() != runNode);
+
+        // A Research goes with all its contents; the next one takes its place.
+        dlg.selectNode(research);
+        ui.answers = {Answer::Yes};
+        QVERIFY(dlg.removeSelectedNode());
+        QVERIFY(!QDir(joinPath(well, research)).exists());
+        QVERIFY(ui.events.back().text.contains(QStringLiteral("All contents of the Research \"%1\" will be removed from DB").arg(research)));
+        QCOMPARE(dlg.selectedNode(), names[1]);
+        QVERIFY(!dlg.treeLabels().contains(research));
+        // The well itself is not removed from here.
+        dlg.selectNode(QString());
+        QVERIFY(!dlg.removeSelectedNode());
+        QVERIFY(QDir(well).exists());
     }
 
     void documentsDialog()
@@ -261,6 +415,7 @@ private Q_SLOTS:
         QVERIFY(ui.events.back().text.startsWith(QStringLiteral("Document with the same name already exists.")));
         save.setName(QStringLiteral("a:b"));
         QVERIFY(!save.choose());
+        save.grab().save(QDir::temp().filePath(QStringLiteral("kvelt-documents-save.png")));
         save.setName(QStringLiteral("  New one "));
         QVERIFY(save.choose());
         QCOMPARE(QFileInfo(save.chosenPath()).fileName(), QStringLiteral("New one.q7pln"));

@@ -1,6 +1,7 @@
 #include "db/ui/CrvDlg.h"
 #include "db/ui/DbUiCommon.h"
 #include "db/ui/InfoDialogs.h"
+#include "db/ui/InfoEdits.h"
 #include "db/DbNames.h"
 #include "db/DbOps.h"
 #include "db/ResearchDb.h"
@@ -134,22 +135,7 @@ void ResearchRunPanel::remember() const
     rememberedRun().run = runDisplay();
 }
 
-void ResearchRunPanel::researchInfo()
-{
-    const QString name = researchName();
-    if (name.isEmpty())
-        return;
-    research::ResearchInfo rec;
-    if (!readResearchRecord(m_wellDir, name, false, &rec)) {
-        showPendingErrorBox();
-        return;
-    }
-    CInfoResDlg dlg(rec, name, m_refs, m_owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    if (!writeResearchRecord(m_wellDir, name, dlg.record()))
-        showPendingErrorBox();
-}
+void ResearchRunPanel::researchInfo() { editResearchInformation(m_owner, m_wellDir, researchName(), m_refs); }
 
 void ResearchRunPanel::removeResearch()
 {
@@ -174,17 +160,7 @@ void ResearchRunPanel::runInfo()
     const QString dir = runDir();
     if (dir.isEmpty())
         return;
-    SRunInfoW info;
-    std::vector<QByteArray> modules;
-    if (!readRunInfo(dir, false, &info, &modules)) {
-        showPendingErrorBox();
-        return;
-    }
-    CInfoLogDlg dlg(info, modules, resList.start(currentEntry(m_researches)), m_refs, m_owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    if (!writeRunInfo(dir, dlg.info()))
-        showPendingErrorBox();
+    editRunInformation(m_owner, dir, resList.start(currentEntry(m_researches)), m_refs);
     const int row = m_runs->currentRow();
     researchChanged();
     selectRow(m_runs, row);

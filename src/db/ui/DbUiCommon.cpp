@@ -91,7 +91,7 @@ QPushButton *iconButton(ButtonKind kind, QWidget *parent)
     return b;
 }
 
-void installListKeys(QListWidget *list, ListKeys keys) { list->installEventFilter(new KeyFilter(list, std::move(keys))); }
+void installListKeys(QAbstractItemView *list, ListKeys keys) { list->installEventFilter(new KeyFilter(list, std::move(keys))); }
 
 void fillSorted(QListWidget *list, const QStringList &names)
 {
@@ -132,7 +132,7 @@ void selectRow(QListWidget *list, int row)
 
 void raiseFocusedLists(QDialog *dlg)
 {
-    dlg->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px outset palette(mid); }"));
+    dlg->setStyleSheet(QStringLiteral("QListWidget:focus, QTreeWidget:focus { border: 2px outset palette(mid); }"));
 }
 
 void restorePlacement(QDialog *dlg, const QString &valueName)

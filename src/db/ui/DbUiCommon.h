@@ -20,9 +20,9 @@ QPushButton *iconButton(ButtonKind kind, QWidget *parent);
 struct ListKeys {
     std::function<void()> space, del, insert, enter;
 };
-// Installs the keys on a list; keys the list does not answer keep their
+// Installs the keys on a list (or a tree); keys the list does not answer keep their
 // usual dialog meaning.
-void installListKeys(QListWidget *list, ListKeys keys);
+void installListKeys(QAbstractItemView *list, ListKeys keys);
 
 // Fills a list widget with names sorted for display; each line keeps the
 // index of its entry in the list object (Qt::UserRole).

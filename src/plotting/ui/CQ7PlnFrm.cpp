@@ -237,7 +237,10 @@ void CQ7PlnFrm::exchangeCurve()
     if (well.isEmpty() || m_doc->curves().empty())
         return;
     CrvPlnDlg dlg(CrvPlnDlg::Exchange, m_doc.get(), well, this);
+    // The Plotting curve picked in the dialog is the one marked in the view.
+    connect(&dlg, &CrvPlnDlg::plottingCurveSelected, m_view, &CQ7PlnView::selectCurve);
     dlg.exec();
+    m_view->selectCurve(-1);
 }
 
 void CQ7PlnFrm::showInformation()
@@ -334,14 +337,19 @@ void attachPlottingWindows(MainWindow &main)
         auto doc = std::make_unique<CQ7PlnDoc>();
         w->addChildFrame(new CQ7PlnFrm(std::move(doc)));
     }, {}, {}});
-    r.setHandler(cmd::PlotOpen, {[w] {
+    // "&Open..." of Plottings lists Plottings only; "&Documents..." every
+    // kind (a chosen Plotting opens here; Banner Pages and Office documents
+    // open with the Office layer).
+    auto openChosen = [w](DocumentsDlg::Kind kind) {
         const QString well = workingWellFolder();
         if (well.isEmpty())
             return;
-        DocumentsDlg dlg(DocumentsDlg::Open, well, AppContext::instance().workWellNumber(), w);
+        DocumentsDlg dlg(DocumentsDlg::Open, well, AppContext::instance().workWellNumber(), w, kind);
         if (dlg.exec() == QDialog::Accepted && !dlg.chosenPath().isEmpty())
             openPlottingWindow(w, dlg.chosenPath());
-    }, {}, {}});
+    };
+    r.setHandler(cmd::PlotOpen, {[openChosen] { openChosen(DocumentsDlg::Plottings); }, {}, {}});
+    r.setHandler(cmd::Documents, {[openChosen] { openChosen(DocumentsDlg::AnyKind); }, {}, {}});
 }
 
 } // namespace kvelt::plotting

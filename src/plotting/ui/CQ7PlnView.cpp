@@ -199,6 +199,21 @@ void CQ7PlnView::stripRight(int steps)
     }
 }
 
+void CQ7PlnView::selectCurve(int index)
+{
+    const auto &entries = m_doc->view().entries;
+    if (index < 0 || size_t(index) >= entries.size())
+        index = -1;
+    m_paint.state().selectedCurve = index;
+    if (index >= 0 && !m_paint.state().review) {
+        const ViewGeometry g = geometryNow();
+        const int slot = g.cellSlot(entries[size_t(index)].left());
+        if (slot >= 0 && !g.slotVisible(slot))
+            m_paint.state().firstStrip = clampFirstStrip(slot, g.slotCount, g.shownStrips);
+    }
+    invalidate();
+}
+
 void CQ7PlnView::stripEnd(bool last)
 {
     stripRight(last ? 60 : -60);

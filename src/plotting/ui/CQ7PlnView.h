@@ -53,6 +53,11 @@ public:
     const std::vector<std::int32_t> &rememberedDepths() const { return m_remembered; }
     void rememberCursor();
 
+    // The curve picked for an exchange (-1: none): its header cell is
+    // marked and its strip scrolled into the window.
+    void selectCurve(int index);
+    int selectedCurve() const { return m_paint.state().selectedCurve; }
+
     // Balloons: a title and a text near a point of the view, for `ms`.
     void showBalloon(const QString &title, const QString &text, QPoint at, int ms);
     void closeBalloons();

@@ -10,7 +10,9 @@
 #include "plotting/CQ7PlnDoc.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -21,7 +23,9 @@
 namespace kvelt::plotting {
 
 namespace {
-constexpr int kWellConstructionRead = 17158, kChoose = 17218, kExchangeCaption = 17219, kTitle = 17220, kClose = 8213;
+constexpr int kWellConstructionRead = 17158, kExchangeCaption = 17219, kTitle = 16920, kClose = 8213;
+constexpr int kResearchesTitle = 16686, kRunsTitle = 16687, kCurvesTitle = 16923;
+const char kPlacement[] = "Curves Window Placement";
 constexpr int kInPlottingRole = Qt::UserRole + 1;
 
 // Curves already in the Plotting in red; in the highlight text colour
@@ -50,17 +54,43 @@ bool hasWellConstruction(const QByteArray &info)
 CrvPlnDlg::CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget *parent)
     : QDialog(parent), m_mode(mode), m_doc(doc), m_wellDir(wellDir), m_panel(this, wellDir, referenceData())
 {
+    using db::ui::ButtonKind;
     setWindowTitle(msg(kTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
+    db::ui::raiseFocusedLists(this);
     m_curves = new QListWidget;
+    m_curves->setObjectName(QStringLiteral("curves"));
     m_curves->setItemDelegate(new MarkDelegate(m_curves));
-    auto *chooseButton = new QPushButton(msg(kChoose));
-    auto *close = new QPushButton(msg(kClose));
+    // A list with its title above and its icon buttons beside it.
+    auto column = [this](int title, QListWidget *list, std::initializer_list<std::pair<ButtonKind, std::function<void()>>> buttons) {
+        auto *g = new QGridLayout;
+        g->addWidget(new QLabel(msg(title)), 0, 0);
+        g->addWidget(list, 1, 0);
+        auto *col = new QVBoxLayout;
+        for (const auto &[kind, act] : buttons) {
+            QPushButton *b = db::ui::iconButton(kind, this);
+            connect(b, &QPushButton::clicked, this, act);
+            col->addWidget(b);
+        }
+        col->addStretch();
+        g->addLayout(col, 1, 1);
+        return g;
+    };
     auto *lists = new QHBoxLayout;
-    lists->addWidget(m_panel.researches(), 2);
-    lists->addWidget(m_panel.runs(), 1);
-    lists->addWidget(m_curves, 2);
+    lists->addLayout(column(kResearchesTitle, m_panel.researches(),
+                            {{ButtonKind::WellInfo, [this] { readWellConstruction(); }},
+                             {ButtonKind::Info, [this] { m_panel.researchInfo(); }},
+                             {ButtonKind::Remove, [this] { m_panel.removeResearch(); }}}));
+    lists->addLayout(column(kRunsTitle, m_panel.runs(),
+                            {{ButtonKind::Info, [this] { m_panel.runInfo(); }}, {ButtonKind::Remove, [this] { m_panel.removeRun(); }}}));
+    lists->addLayout(column(kCurvesTitle, m_curves, {{ButtonKind::Select, [this] { choose(); }}}));
+    m_panel.researches()->setFixedWidth(150);
+    m_panel.runs()->setFixedWidth(90);
+    m_curves->setFixedWidth(250);
     auto *all = new QVBoxLayout(this);
+    all->addLayout(lists, 1);
     if (mode == Exchange) {
+        // The choice of the Plotting curve stays at the bottom edge.
         m_exchange = new QComboBox;
         if (doc)
             for (const SCrvPlnW &c : doc->curves())
@@ -74,25 +104,39 @@ CrvPlnDlg::CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget 
                 Q_EMIT plottingCurveSelected(i);
         });
     }
-    all->addLayout(lists);
+    auto *close = new QPushButton(msg(kClose));
+    close->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(chooseButton);
     buttons->addWidget(close);
     all->addLayout(buttons);
-    connect(chooseButton, &QPushButton::clicked, this, &CrvPlnDlg::choose);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_curves, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
     connect(m_panel.researches(), &QListWidget::itemDoubleClicked, this, [this] { readWellConstruction(); });
+    // Space and Delete on the Research and Run lists come with the panel.
+    db::ui::installListKeys(m_panel.researches(), {{}, {}, {}, [this] { readWellConstruction(); }});
+    db::ui::installListKeys(m_curves, {{}, {}, {}, [this] { choose(); }});
     m_panel.runChanged = [this] { runChanged(); };
     if (doc)
         connect(doc, &CQ7PlnDoc::changed, this, [this] { runChanged(); });
-    resize(760, 420);
+    // Only the height can change.
+    setMinimumHeight(300);
+    adjustSize();
+    setFixedWidth(sizeHint().width());
+    resize(width(), 420);
     if (m_panel.buildResearches())
         m_panel.selectRemembered();
+    db::ui::restorePlacement(this, QLatin1String(kPlacement));
+    setFixedWidth(sizeHint().width());
 }
 
 CrvPlnDlg::~CrvPlnDlg() { m_panel.remember(); }
+
+void CrvPlnDlg::done(int r)
+{
+    db::ui::savePlacement(this, QLatin1String(kPlacement));
+    QDialog::done(r);
+}
 
 bool CrvPlnDlg::holds(const QString &research, const QString &run, const QString &curve) const
 {

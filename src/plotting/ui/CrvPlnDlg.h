@@ -26,6 +26,7 @@ public:
     enum Mode { Add = 1, Exchange = 2 };
     CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget *parent = nullptr);
     ~CrvPlnDlg() override;
+    void done(int r) override;
 
     db::ui::ResearchRunPanel &panel() { return m_panel; }
     QListWidget *curves() const { return m_curves; }
