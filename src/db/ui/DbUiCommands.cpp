@@ -1,5 +1,6 @@
 #include "db/ui/DbUiCommands.h"
 #include "db/ui/CrvDlg.h"
+#include "db/ui/DbUiCommon.h"
 #include "db/ui/WellDialogs.h"
 #include "db/DbNames.h"
 #include "db/StartTimeConversion.h"
@@ -17,18 +18,6 @@ namespace kvelt::db::ui {
 QString workWellTitle(const QString &field, const QString &number) { return field + QStringLiteral(" \\ ") + number; }
 
 namespace {
-
-// Closes the database documents as a change of the working well does:
-// one plain message when any is open, then all are closed without asking.
-void closeDatabaseDocuments()
-{
-    AppContext::Hooks &h = AppContext::instance().hooks();
-    if (h.openDatabaseDocuments && h.openDatabaseDocuments() > 0) {
-        showMessage(attentionText(msg(16403)));
-        if (h.closeDatabaseDocuments)
-            h.closeDatabaseDocuments();
-    }
-}
 
 bool informationReady()
 {

@@ -1,4 +1,6 @@
 #include "db/ui/DbUiCommon.h"
+#include "base/UserInteraction.h"
+#include "app/AppContext.h"
 #include "app/WindowPlacement.h"
 #include "base/Messages.h"
 
@@ -146,6 +148,16 @@ void savePlacement(const QDialog *dlg, const QString &valueName)
     WindowPlacement p;
     p.normal = dlg->geometry();
     p.save(valueName);
+}
+
+void closeDatabaseDocuments()
+{
+    AppContext::Hooks &h = AppContext::instance().hooks();
+    if (h.openDatabaseDocuments && h.openDatabaseDocuments() > 0) {
+        showMessage(attentionText(msg(16403)));
+        if (h.closeDatabaseDocuments)
+            h.closeDatabaseDocuments();
+    }
 }
 
 } // namespace kvelt::db::ui

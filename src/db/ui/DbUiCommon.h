@@ -43,4 +43,9 @@ void raiseFocusedLists(QDialog *dlg);
 void restorePlacement(QDialog *dlg, const QString &valueName);
 void savePlacement(const QDialog *dlg, const QString &valueName);
 
+// Closes the database documents as a change of the working well does: one
+// plain message when any is open, then all are closed without asking. Called
+// before a Research or Run that may have open documents is removed.
+void closeDatabaseDocuments();
+
 } // namespace kvelt::db::ui

@@ -191,7 +191,7 @@ void DocumentsDlg::nodeChanged()
     const QTreeWidgetItem *item = m_tree->currentItem();
     const bool node = item && item->parent(); // a Research or a Run, not the well
     m_nodeInfo->setEnabled(node);
-    m_nodeRemove->setEnabled(node);
+    m_nodeRemove->setEnabled(node && m_use == Open);
     fillList();
 }
 
@@ -246,6 +246,11 @@ void DocumentsDlg::informationOnNode()
 
 bool DocumentsDlg::removeSelectedNode()
 {
+    // Removing a Research or Run closes the open database documents; while
+    // a Plotting is being saved through this dialog that would close the
+    // document being saved, so the save use offers no removal of nodes.
+    if (m_use == Save)
+        return false;
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item || !item->parent())
         return false;
@@ -253,6 +258,9 @@ bool DocumentsDlg::removeSelectedNode()
     const QString parentFolder = parent->data(0, kFolderRole).toString();
     const int row = parent->indexOfChild(item);
     const bool run = parent->parent() != nullptr;
+    // Documents of the Research or Run may be open: they go first, as when
+    // the working well changes.
+    db::ui::closeDatabaseDocuments();
     const db::OpResult r = run ? db::removeRun(joinPath(m_wellDir, parentFolder), item->data(0, kRunFolderRole).toString(), item->text(0))
                                : db::removeResearch(m_wellDir, item->text(0));
     if (r == db::OpResult::Cancelled)
