@@ -45,8 +45,8 @@ install: deps
 	$(CMAKE) -S . -B $(RUN_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKVELT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	$(CMAKE) --build $(RUN_DIR) -j $(JOBS)
 	$(CMAKE) --install $(RUN_DIR)
-	-update-mime-database $(PREFIX)/share/mime >/dev/null 2>&1
-	-update-desktop-database $(PREFIX)/share/applications >/dev/null 2>&1
+	@if command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi
+	@if command -v update-desktop-database >/dev/null; then update-desktop-database $(PREFIX)/share/applications; fi
 
 clean:
 	rm -rf build
