@@ -41,8 +41,6 @@ public:
     // A key-down (not a bare modifier key). key: physicalKey(), 0 for a key
     // outside the tables.
     Result keyPress(char key, bool ctrl, bool shift);
-    // Ctrl released: a chord is typed with Ctrl held throughout.
-    void ctrlReleased() { m_prefix = 0; }
     char prefix() const { return m_prefix; }
 
 private:

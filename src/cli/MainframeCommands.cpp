@@ -135,8 +135,6 @@ int chord(const QStringList &keys, Language lang)
         bool ctrl = false, shift = false;
         if (!parseKey(k, &key, &ctrl, &shift))
             return usage("menu");
-        if (!ctrl)
-            m.ctrlReleased();
         const ChordMachine::Result r = m.keyPress(key, ctrl, shift);
         if (r.command)
             command = r.command;

@@ -77,12 +77,12 @@ TEST(Chords, StateMachineTable)
     }
 }
 
-TEST(Chords, CtrlReleaseAndLanguageChangeClearThePrefix)
+TEST(Chords, OnlyKeyDownsCountAndALanguageChangeClearsThePrefix)
 {
+    // Ctrl+P, Ctrl released with no key, Ctrl+N: still the chord.
     ChordMachine m(Language::English);
     EXPECT_TRUE(m.keyPress('P', true, false).consumed);
-    m.ctrlReleased();
-    EXPECT_EQ(m.keyPress('N', true, false).command, 0);
+    EXPECT_EQ(m.keyPress('N', true, false).command, 12330);
 
     EXPECT_TRUE(m.keyPress('P', true, false).consumed);
     m.setLanguage(Language::Russian);

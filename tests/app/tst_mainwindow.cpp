@@ -299,11 +299,10 @@ void TstMainWindow::englishAfterRestart()
     typeWithCtrl(win, {latin('S')}); // Save: no document, disabled
     QCoreApplication::processEvents();
     QCOMPARE(panes[1]->text(), QStringLiteral("SUPP"));
-    // Ctrl released between the keys ends the chord too.
+    // Ctrl released between the two keys keeps the chord (only key-downs
+    // count): superposition goes off.
     typeWithCtrl(win, {latin('P')});
     typeWithCtrl(win, {latin('S')});
-    QCOMPARE(panes[1]->text(), QStringLiteral("SUPP"));
-    typeWithCtrl(win, {latin('P'), latin('S')});
     QVERIFY(panes[1]->text().isEmpty());
 
     // Menus of the grab.

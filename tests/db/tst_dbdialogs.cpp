@@ -84,6 +84,17 @@ void TstDbDialogs::wellDialog()
     QCOMPARE(texts(dlg.wellList()), (QStringList{QStringLiteral("12"), QStringLiteral("7")}));
     QCOMPARE(dlg.wellList()->currentItem()->text(), QStringLiteral("7"));
 
+    // A mouse press makes a field current before it is selected: the wells
+    // of the field clicked are the ones listed.
+    dlg.show();
+    QListWidget *fields = dlg.fieldList();
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, fields->visualItemRect(fields->item(1)).center());
+    QCOMPARE(fields->currentItem()->text(), QStringLiteral("South"));
+    QCOMPARE(texts(dlg.wellList()), QStringList{QStringLiteral("12")});
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, fields->visualItemRect(fields->item(0)).center());
+    QCOMPARE(texts(dlg.wellList()), (QStringList{QStringLiteral("12"), QStringLiteral("7")}));
+    dlg.hide();
+
     // Add: the number is checked as a user-entered name; the dialog reopens.
     QStringList entered{QStringLiteral("a:b"), QStringLiteral(" 15 ")};
     int shown = 0;

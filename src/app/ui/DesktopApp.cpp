@@ -11,6 +11,10 @@
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
 #include "base/Messages.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include "db/demo/DemoSetup.h"
 #include "db/ui/DbUiCommands.h"
 
@@ -85,6 +89,14 @@ bool DesktopApp::start(const QStringList &files)
     // Records, paths and working well, with their defaults and clamps.
     app.loadSettings();
     app.interfaceLanguageFromSettings();
+    // The framework's own captions (standard dialog buttons, file dialogs)
+    // in the interface language too.
+    if (interfaceLanguage() == Language::Russian) {
+        static QTranslator qtTexts;
+        if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtTexts);
+    }
 
     // "Curve names": the program cannot run without it.
     const QString home = app.programFolder();

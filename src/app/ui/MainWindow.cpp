@@ -585,11 +585,11 @@ bool MainWindow::handleKey(QObject *receiver, QKeyEvent *key)
     // the focus (and before the document windows) sees them.
     if (receiver != windowHandle())
         return false;
-    if (key->type() == QEvent::KeyRelease) {
-        if (key->key() == Qt::Key_Control)
-            m_chords.ctrlReleased();
+    // Only key-downs count: releasing Ctrl between the two keys of a chord
+    // keeps the prefix (typing Ctrl+P, release, Ctrl+N is the usual way);
+    // a key pressed without Ctrl clears it.
+    if (key->type() == QEvent::KeyRelease)
         return false;
-    }
     if (isModifierKey(key->key()))
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers();

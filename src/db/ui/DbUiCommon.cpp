@@ -108,8 +108,10 @@ void fillSorted(QListWidget *list, const QStringList &names)
 
 int currentEntry(const QListWidget *list)
 {
+    // The current item alone: a mouse press makes an item current before it
+    // is selected, and the lists follow currentRowChanged.
     const QListWidgetItem *it = list->currentItem();
-    return it && it->isSelected() ? it->data(Qt::UserRole).toInt() : -1;
+    return it ? it->data(Qt::UserRole).toInt() : -1;
 }
 
 void selectByPrefix(QListWidget *list, const QString &prefix)
