@@ -2,6 +2,7 @@
 #include "app/ui/DesktopApp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("kvelt"));
     QApplication::setApplicationVersion(QStringLiteral(KVELT_VERSION));
+    // One icon for the main window, the document windows and the dialogs.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
 
     QStringList files = QApplication::arguments();
     files.removeFirst();

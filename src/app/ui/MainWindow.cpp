@@ -63,7 +63,6 @@ MainWindow::MainWindow(CommandRegistry &registry, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(msg(57344));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
     setMinimumSize(kMinWidth, kMinHeight);
 
     m_area = new EmblemArea(this);

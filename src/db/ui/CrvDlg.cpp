@@ -192,7 +192,6 @@ CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *par
 {
     setWindowTitle(msg(16920));
     raiseFocusedLists(this);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
     m_curves->setObjectName(QStringLiteral("curves"));
     auto *row = new QHBoxLayout;
     row->addWidget(listWithButtons(this, msg(16686), m_panel.researches(),

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -56,7 +55,6 @@ CrvPlnDlg::CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget 
 {
     using db::ui::ButtonKind;
     setWindowTitle(msg(kTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
     db::ui::raiseFocusedLists(this);
     m_curves = new QListWidget;
     m_curves->setObjectName(QStringLiteral("curves"));

@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -50,7 +49,6 @@ DocumentsDlg::DocumentsDlg(Use use, const QString &wellDir, const QString &wellN
     using db::ui::ButtonKind;
     using db::ui::iconButton;
     setWindowTitle(msg(kTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
     db::ui::raiseFocusedLists(this);
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("tree"));
