@@ -137,7 +137,24 @@ void CQ7PlnPaint::drawFirstStage(QPainter &p, const ViewGeometry &g)
     // Depth column header: caption and scale.
     const QRect dc(g.depthColX(), 0, g.depthColWidth, g.plotTop());
     p.setClipRect(dc.adjusted(1, 0, 0, 0));
-    p.drawText(QRect(dc.left(), 0, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop, msg(kMsgDepthCaption));
+    {
+        // A caption wider than the column ("Глубина,м" in a narrow column)
+        // is drawn smaller rather than cut at both ends.
+        const QString caption = msg(kMsgDepthCaption);
+        const QFont keep = p.font();
+        const int room = dc.width() - 2;
+        const int wide = p.fontMetrics().horizontalAdvance(caption);
+        if (wide > room && room > 0) {
+            QFont f = keep;
+            if (f.pointSizeF() > 0)
+                f.setPointSizeF(std::max(4.0, f.pointSizeF() * room / wide));
+            else
+                f.setPixelSize(std::max(4, f.pixelSize() * room / wide));
+            p.setFont(f);
+        }
+        p.drawText(QRect(dc.left(), 0, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop, caption);
+        p.setFont(keep);
+    }
     p.drawText(QRect(dc.left(), g.ch, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop,
                formatText(QStringLiteral("1:%i"), {g.denominator}));
     p.setClipping(false);
