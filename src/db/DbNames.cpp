@@ -5,15 +5,24 @@
 #include "base/PendingError.h"
 #include "research/ResearchRecords.h"
 
+#include <QRegularExpression>
+
 namespace kvelt::db {
 
 QString bannerPageFileName() { return QStringLiteral("Титульный лист.doc"); }
 
-QString researchName(const QDateTime &start)
+QString researchName(const QDateTime &start) { return research::researchName(research::SystemTime::fromDateTime(start)); }
+
+bool isResearchFolderName(const QString &name)
 {
-    const QDate d = start.date();
-    const QTime t = start.time();
-    return formatText(QStringLiteral("%04d.%02d.%02d %02d.%02d"), {d.year(), d.month(), d.day(), t.hour(), t.minute()});
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}\\.[0-9]{2}$"));
+    return name.size() == kResearchNameLength && re.match(name).hasMatch();
+}
+
+bool isRunFolderName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}$"));
+    return name.size() == kRunNameLength && re.match(name).hasMatch();
 }
 
 QString runName(std::int64_t seconds)

@@ -31,6 +31,11 @@ inline constexpr int kDocumentNameMax = 63;
 
 // "%Y.%m.%d %H.%M" of a local date and time.
 QString researchName(const QDateTime &start);
+// The fixed forms of the folder names: a Research "%Y.%m.%d %H.%M" (16
+// characters), a Run "%02d.%02d.%02d" (8 characters). A name read from a
+// document becomes a path part only in this form.
+bool isResearchFolderName(const QString &name);
+bool isRunFolderName(const QString &name);
 // "%02d.%02d.%02d" (hours, minutes, seconds) of an offset in seconds;
 // a negative offset is named as 0.
 QString runName(std::int64_t seconds);

@@ -5,12 +5,12 @@
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "db/DbNames.h"
 #include "db/ResearchDb.h"
 #include "db/RunFile.h"
 #include "plotting/PlotGeometry.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace kvelt::plotting {
@@ -81,18 +81,6 @@ void setDatabaseLoaders(CurveLoader curves, ResearchInfoLoader research)
     researchLoader() = std::move(research);
 }
 
-bool isResearchFolderName(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}\\.[0-9]{2}$"));
-    return name.size() == 16 && re.match(name).hasMatch();
-}
-
-bool isRunFolderName(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}$"));
-    return name.size() == 8 && re.match(name).hasMatch();
-}
-
 CQ7PlnDoc::CQ7PlnDoc() { newDocument(); }
 
 void CQ7PlnDoc::newDocument()
@@ -138,7 +126,7 @@ bool CQ7PlnDoc::open(const QString &path, const QString &wellDir)
     m_lastFreeLevel = 0;
     m_researchInfo = QByteArray(kResearchInfoSize, '\0');
     loadCurves(wellDir);
-    if (researchLoader() && isResearchFolderName(m_data.researchName)) {
+    if (researchLoader() && db::isResearchFolderName(m_data.researchName)) {
         QByteArray record;
         QuietErrors quiet;
         if (researchLoader()(wellDir, m_data.researchName, &record))
@@ -157,7 +145,7 @@ void CQ7PlnDoc::loadCurves(const QString &wellDir)
         c.values.clear();
         c.loaded = false;
         const QString research = c.researchName(), run = c.runName();
-        if (!curveLoader() || wellDir.isEmpty() || !isResearchFolderName(research) || !isRunFolderName(run))
+        if (!curveLoader() || wellDir.isEmpty() || !db::isResearchFolderName(research) || !db::isRunFolderName(run))
             continue;
         const QString runDir = joinPath(joinPath(wellDir, research), run);
         QByteArray head;

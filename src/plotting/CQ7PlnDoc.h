@@ -29,11 +29,6 @@ struct AddCurveSettings {
 // table).
 AddCurveSettings currentAddCurveSettings();
 
-// A Research folder name read from a Plotting may become a path part only
-// in its time-name form "%Y.%m.%d %H.%M" (16 characters); a Run folder name
-// in "%02d.%02d.%02d" (8 characters).
-bool isResearchFolderName(const QString &name);
-bool isRunFolderName(const QString &name);
 
 // Reads one curve of a Run by name: its 168-byte descriptor head and its
 // values; *found false when the Run has no such curve. Failure means the

@@ -1,4 +1,5 @@
 #include "plotting/PlotExport.h"
+#include "db/DbNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,8 +67,8 @@ int renderPdf(CQ7PlnPaint &painter, QSize page, const QString &path, QString *er
 QString wellDirOfPlotting(const QString &plottingPath)
 {
     QDir dir = QFileInfo(plottingPath).absoluteDir();
-    auto isRun = [](const QString &n) { return isRunFolderName(n); };
-    auto isResearch = [](const QString &n) { return isResearchFolderName(n); };
+    auto isRun = [](const QString &n) { return db::isRunFolderName(n); };
+    auto isResearch = [](const QString &n) { return db::isResearchFolderName(n); };
     if (isRun(dir.dirName())) {
         QDir up = dir;
         if (up.cdUp() && isResearch(up.dirName()) && up.cdUp())

@@ -4,6 +4,7 @@
 #include "common/TestEnv.h"
 
 #include "base/Paths.h"
+#include "db/DbNames.h"
 #include "db/RunFile.h"
 #include "plotting/PlotGeometry.h"
 
@@ -210,10 +211,10 @@ TEST(PlnModel, OpenTakesCountsFromTheDatabaseAndChecksFolderNames)
 
 TEST(PlnModel, FolderNamesFromFiles)
 {
-    EXPECT_TRUE(isResearchFolderName(QStringLiteral("2024.03.10 09.26")));
-    EXPECT_FALSE(isResearchFolderName(QStringLiteral("../../etc/passw")));
-    EXPECT_FALSE(isResearchFolderName(QStringLiteral("2024.03.10 09.2")));
-    EXPECT_TRUE(isRunFolderName(QStringLiteral("00.25.12")));
-    EXPECT_FALSE(isRunFolderName(QStringLiteral("..")));
-    EXPECT_FALSE(isRunFolderName(QStringLiteral("0/.25.12")));
+    EXPECT_TRUE(db::isResearchFolderName(QStringLiteral("2024.03.10 09.26")));
+    EXPECT_FALSE(db::isResearchFolderName(QStringLiteral("../../etc/passw")));
+    EXPECT_FALSE(db::isResearchFolderName(QStringLiteral("2024.03.10 09.2")));
+    EXPECT_TRUE(db::isRunFolderName(QStringLiteral("00.25.12")));
+    EXPECT_FALSE(db::isRunFolderName(QStringLiteral("..")));
+    EXPECT_FALSE(db::isRunFolderName(QStringLiteral("0/.25.12")));
 }
