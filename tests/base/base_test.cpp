@@ -2,6 +2,7 @@
 #include "base/Bytes.h"
 #include "base/CodePages.h"
 #include "base/FileFormat.h"
+#include "base/LinearSolver.h"
 #include "base/Messages.h"
 #include "base/Names.h"
 #include "base/Numbers.h"
@@ -16,6 +17,7 @@
 #include <clocale>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace kvelt;
 
@@ -226,4 +228,28 @@ TEST(Names, UserEnteredNameRule)
     }
     EXPECT_FALSE(isValidUserName(QStringLiteral(" x")));
     EXPECT_TRUE(isValidUserName(QStringLiteral("x")));
+}
+
+TEST(LinearSolver, PivotsSolvesAndRefusesSingularSystems)
+{
+    // 0·x + 2y = 4; 3x + y = 5 needs a row swap: x = 1, y = 2.
+    std::vector<double> a{0, 2, 4, 3, 1, 5};
+    std::vector<double> x(2, -1);
+    ASSERT_TRUE(kvelt::solveLinear(a, 2, x));
+    EXPECT_DOUBLE_EQ(x[0], 1.0);
+    EXPECT_DOUBLE_EQ(x[1], 2.0);
+
+    // A zero right-hand side is a success with a zero solution.
+    std::vector<double> z{2, 1, 0, 1, 3, 0};
+    ASSERT_TRUE(kvelt::solveLinear(z, 2, x));
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_EQ(x[1], 0.0);
+
+    // Singular (equal rows) and bad sizes fail and leave x as it was.
+    std::vector<double> s{1, 2, 3, 2, 4, 6};
+    x = {7, 7};
+    EXPECT_FALSE(kvelt::solveLinear(s, 2, x));
+    EXPECT_FALSE(kvelt::solveLinear(s, 3, x));
+    EXPECT_FALSE(kvelt::solveLinear(s, 0, x));
+    EXPECT_EQ(x, (std::vector<double>{7, 7}));
 }
