@@ -7,6 +7,10 @@ BENCH_DIR   ?= build/bench
 JOBS        ?= $(shell nproc)
 CMAKE       ?= cmake
 GEN         := -G Ninja
+# Compiler cache shared by every clone and work tree of the project: paths
+# are taken relative to the tree, so the same sources hit the same entries.
+export CCACHE_BASEDIR   ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
 
 .PHONY: all deps run test bench install build-release build-test clean
 
