@@ -195,7 +195,7 @@ void writeXlsx(const Workbook &book, const QString &path, const QString &workFol
     const QByteArray fileName = QFile::encodeName(temporary);
     QByteArray folder = QFile::encodeName(workFolder);
     lxw_workbook_options options = {};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     options.tmpdir = workFolder.isEmpty() ? nullptr : folder.data();
     options.use_zip64 = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(fileName.constData(), &options);

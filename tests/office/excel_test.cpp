@@ -220,9 +220,20 @@ TEST(ExcelRead, DamagedWorkbooksAreRefused)
     std::vector<ZipEntry> entries = *readZip(good);
     for (ZipEntry &e : entries)
         if (e.name == QLatin1String("xl/worksheets/sheet1.xml"))
-            e.data.replace("<v>0</v>", "<v>99</v>"); // a shared string that does not exist
-    const QByteArray badString = makeZip(entries);
-    for (const QByteArray &bytes : {QByteArray(), good.left(good.size() - 30), badString}) {
+            e.data.replace("r=\"A1\"", "r=\"A0\""); // a cell that cannot be
+    const QByteArray badCell = makeZip(entries);
+    // A workbook of shared strings, with an index inside and beyond them.
+    const auto withString = [](const char *index) {
+        return makeZip({{QStringLiteral("_rels/.rels"), "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+                        {QStringLiteral("xl/workbook.xml"), "<workbook><sheets><sheet name=\"S\" r:id=\"s1\" xmlns:r=\"r\"/></sheets></workbook>"},
+                        {QStringLiteral("xl/_rels/workbook.xml.rels"), "<Relationships><Relationship Id=\"s1\" Type=\"x/worksheet\" Target=\"s.xml\"/>"
+                                                                      "<Relationship Id=\"s2\" Type=\"x/sharedStrings\" Target=\"t.xml\"/></Relationships>"},
+                        {QStringLiteral("xl/t.xml"), "<sst><si><t>a</t></si></sst>"},
+                        {QStringLiteral("xl/s.xml"), QByteArray("<worksheet><sheetData><row><c r=\"A1\" t=\"s\"><v>") + index + "</v></c></row></sheetData></worksheet>"}});
+    };
+    EXPECT_EQ(workbookLines(readXlsxText(withString("0")).value_or(WorkbookText{})), QStringList{QStringLiteral("S!A1\ta")});
+    const QByteArray badString = withString("1");
+    for (const QByteArray &bytes : {QByteArray(), good.left(good.size() - 30), badCell, badString}) {
         EXPECT_FALSE(readXlsxText(bytes));
     }
 }
