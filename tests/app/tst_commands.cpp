@@ -1,0 +1,78 @@
+// Every command of the menus, in the running program with a Plotting open:
+// it has a handler (of the program or of the active document), or it is
+// named in the checked-in list of commands not built yet, with what brings
+// it. A command that got its handler must leave the list.
+#include "app/AppContext.h"
+#include "app/Commands.h"
+#include "app/UnbuiltCommands.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/DesktopApp.h"
+#include "app/ui/MainWindow.h"
+#include "base/Messages.h"
+#include "common/TestEnv.h"
+#include "db/DbLists.h"
+#include "db/WellFile.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace kvelt;
+
+class TstCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyMenuCommandIsBuiltOrListed();
+};
+
+void TstCommands::everyMenuCommandIsBuiltOrListed()
+{
+    test::TestEnv env;
+    AppContext::resetInstance();
+    AppContext::instance().setFirstStartLanguage(Language::English);
+    DesktopApp app;
+    QVERIFY(app.start());
+    // A working well of the demo database and a new Plotting: the commands
+    // of the active document count too.
+    AppContext &a = AppContext::instance();
+    bool chosen = false;
+    for (const QFileInfo &field : QDir(a.dbPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        db::CListWel wells;
+        if (!wells.build(field.absoluteFilePath()) || wells.count() == 0)
+            continue;
+        a.setWorkWellField(field.fileName());
+        a.setWorkWellId(db::SWellIdW::make(wells.name(0), QString()).raw);
+        a.setWorkWellSelected(true);
+        chosen = true;
+        break;
+    }
+    QVERIFY(chosen);
+    CommandRegistry &reg = CommandRegistry::instance();
+    QVERIFY(reg.execute(cmd::PlotNew));
+    ChildFrame *frame = app.mainWindow()->activeChildFrame();
+    QVERIFY(frame);
+
+    const std::vector<int> ids = menuCommandIds();
+    QStringList missing, stale;
+    for (int id : ids) {
+        const bool handled = reg.hasHandler(id) || frame->handlesCommand(id);
+        const QString item = QStringLiteral("%1 %2").arg(id).arg(msg(menuTextId(id)));
+        if (!handled && commandBuilt(id))
+            missing << item;
+        if (handled && !commandBuilt(id))
+            stale << item;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no handler and not in docs/unbuilt-commands.txt: ") + missing.join(QStringLiteral("; "))));
+    QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("built, still in docs/unbuilt-commands.txt: ") + stale.join(QStringLiteral("; "))));
+    // The list names menu commands only, each with what brings it.
+    QVERIFY(!unbuiltCommands().empty());
+    for (const auto &[id, by] : unbuiltCommands()) {
+        QVERIFY2(std::find(ids.begin(), ids.end(), id) != ids.end(), qPrintable(QString::number(id)));
+        QVERIFY2(by.startsWith(QLatin1String("issue ")) || by.startsWith(QLatin1String("not yet filed")), qPrintable(by));
+    }
+    frame->close();
+    app.mainWindow()->close();
+    app.shutdown();
+}
+
+QTEST_MAIN(TstCommands)
+#include "tst_commands.moc"
