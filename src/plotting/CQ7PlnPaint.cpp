@@ -439,7 +439,7 @@ CQ7PlnPaint::HiddenStrips CQ7PlnPaint::hiddenStrips(const ViewGeometry &g) const
     HiddenStrips h;
     if (m_style.printer || m_state.review || g.shownStrips <= 0)
         return h;
-    const int size = std::max(4, g.ch / 2);
+    const int size = std::max(6, g.ch * 3 / 4);
     const int top = std::max(0, (g.ch - size) / 2);
     if (g.firstStrip > 0) {
         h.left = g.firstStrip;

@@ -533,6 +533,7 @@ private Q_SLOTS:
         QCOMPARE(hidden.right, 0);
         v->finishDrawing();
         const QImage img = v->grab().toImage();
+        img.save(QDir::temp().filePath(QStringLiteral("kvelt-new-plotting.png")));
         QCOMPARE(QColor(img.pixel(hidden.leftMark.left() + 1, hidden.leftMark.center().y())), QColor(Qt::black));
         // The review key shows both.
         QTest::keyClick(v, Qt::Key_R);
