@@ -5,7 +5,7 @@
 #include "base/UserInteraction.h"
 #include "db/demo/DemoDatabase.h"
 #include "plotting/DemoPlottings.h"
-#include "plotting/PlnFile.h"
+#include "init/Subsystems.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -48,7 +48,7 @@ int initialize(int *argc, char ***argv, const SeedWriter &seeds)
     qputenv("KVELT_CONFIG_DIR", QFile::encodeName(scratchDir() + QStringLiteral("/config")));
     setInteraction(&silent());
     setInterfaceLanguage(Language::English);
-    plotting::installPlottingStructureCheck();
+    initSubsystems();
     const QString seedDir = qEnvironmentVariable("KVELT_FUZZ_SEEDS_DIR");
     if (!seedDir.isEmpty()) {
         QDir().mkpath(seedDir);

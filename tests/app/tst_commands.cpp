@@ -6,9 +6,10 @@
 #include "app/Commands.h"
 #include "app/UnbuiltCommands.h"
 #include "app/ui/ChildFrame.h"
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 #include "db/DbLists.h"
 #include "db/WellFile.h"
@@ -74,5 +75,5 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
     app.shutdown();
 }
 
-QTEST_MAIN(TstCommands)
+KVELT_QTEST_MAIN(TstCommands)
 #include "tst_commands.moc"

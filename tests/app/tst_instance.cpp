@@ -4,10 +4,11 @@
 #include "app/AppContext.h"
 #include "app/InstanceChannel.h"
 #include "app/ui/ChildFrame.h"
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
 #include "base/UserInteraction.h"
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 #include "db/WellFile.h"
 
@@ -136,5 +137,5 @@ void TstInstance::restartKeepsWellAndDocuments()
     again.shutdown();
 }
 
-QTEST_MAIN(TstInstance)
+KVELT_QTEST_MAIN(TstInstance)
 #include "tst_instance.moc"

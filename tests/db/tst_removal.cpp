@@ -5,11 +5,12 @@
 // and a modified Plotting of another Research stays open and modified.
 #include "app/AppContext.h"
 #include "app/refs/ReferenceData.h"
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
 #include "base/Paths.h"
 #include "base/UserInteraction.h"
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 #include "db/DbLists.h"
 #include "db/DbNames.h"
@@ -273,5 +274,5 @@ void TstRemoval::onlyDocumentsOfWhatIsRemovedClose()
     QCOMPARE(ui.events.size(), size_t(1));
 }
 
-QTEST_MAIN(TstRemoval)
+KVELT_QTEST_MAIN(TstRemoval)
 #include "tst_removal.moc"
