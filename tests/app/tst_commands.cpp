@@ -13,8 +13,13 @@
 #include "common/TestEnv.h"
 #include "db/DbLists.h"
 #include "db/WellFile.h"
+#include "tools/ToolBase.h"
+#include "tools/ui/ToolDescriptionDlg.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kvelt;
@@ -70,6 +75,26 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
         QVERIFY2(std::find(ids.begin(), ids.end(), id) != ids.end(), qPrintable(QString::number(id)));
         QVERIFY2(by.startsWith(QLatin1String("issue ")) || by.startsWith(QLatin1String("not yet filed")), qPrintable(by));
     }
+
+    // "Description..." (12811) opens the tool descriptions of the
+    // graduations folder, which a first start made in the program data
+    // folder with the default file.
+    QCOMPARE(a.gradPath(), a.programFolder() + QStringLiteral("/Graduations"));
+    QVERIFY(QFileInfo::exists(tools::CToolBD::filePath(a.gradPath())));
+    QVERIFY(tools::CToolBD::filePath(QString()).isEmpty()); // never relative to the current folder
+    QVERIFY(tools::CToolBD::filePath(QStringLiteral("grad")).isEmpty());
+    int tools = -1;
+    QTimer::singleShot(100, [&] {
+        auto *dlg = qobject_cast<tools::ToolDescriptionDlg *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        tools = dlg->toolList()->count();
+        dlg->reject();
+    });
+    QVERIFY(reg.isEnabled(cmd::ToolDescription));
+    QVERIFY(reg.execute(cmd::ToolDescription));
+    QVERIFY(tools > 0);
+
     frame->close();
     app.mainWindow()->close();
     app.shutdown();

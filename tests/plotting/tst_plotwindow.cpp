@@ -432,6 +432,35 @@ private Q_SLOTS:
         save.setName(QStringLiteral("  New one "));
         QVERIFY(save.choose());
         QCOMPARE(QFileInfo(save.chosenPath()).fileName(), QStringLiteral("New one.q7pln"));
+        // A Plotting whose extension is in capitals keeps its file name: it
+        // is listed, chosen, opened, overwritten and removed as it is.
+        const QString upper = joinPath(joinPath(well, research), QStringLiteral("Upper.Q7PLN"));
+        QVERIFY(QFile::rename(found.absoluteFilePath(), upper));
+        {
+            DocumentsDlg caps(DocumentsDlg::Open, well, QStringLiteral("101"));
+            caps.selectNode(research);
+            auto *list = caps.findChild<QListWidget *>(QStringLiteral("documents"));
+            const int row = int(caps.listed().indexOf(QStringLiteral("Upper")));
+            QVERIFY(row >= 0);
+            list->setCurrentRow(row);
+            QVERIFY(caps.choose());
+            QCOMPARE(caps.chosenPath(), upper);
+            CQ7PlnFrm *shown = openPlottingWindow(nullptr, caps.chosenPath());
+            QVERIFY(shown);
+            shown->close();
+            DocumentsDlg over(DocumentsDlg::Save, well, QStringLiteral("101"));
+            over.selectNode(research);
+            over.setName(QStringLiteral("Upper"));
+            ui.answers = {Answer::Yes};
+            QVERIFY(over.choose());
+            QCOMPARE(over.chosenPath(), upper);
+            DocumentsDlg gone(DocumentsDlg::Open, well, QStringLiteral("101"));
+            gone.selectNode(research);
+            gone.findChild<QListWidget *>(QStringLiteral("documents"))->setCurrentRow(int(gone.listed().indexOf(QStringLiteral("Upper"))));
+            ui.answers = {Answer::Yes};
+            QVERIFY(gone.removeSelectedDocument());
+            QVERIFY(!QFileInfo::exists(upper));
+        }
         // Removal after the confirmation.
         DocumentsDlg rm(DocumentsDlg::Open, well, QStringLiteral("101"));
         rm.selectNode(research);
@@ -534,8 +563,7 @@ private Q_SLOTS:
         QCOMPARE(hidden.right, 0);
         v->finishDrawing();
         const QImage img = v->grab().toImage();
-        img.save(QDir::temp().filePath(QStringLiteral("kvelt-new-plotting.png")));
-        QCOMPARE(QColor(img.pixel(hidden.leftMark.left() + 1, hidden.leftMark.center().y())), QColor(Qt::black));
+        QCOMPARE(QColor(img.pixel(hidden.leftMark.center())), QColor(Qt::black));
         // The review key shows both.
         QTest::keyClick(v, Qt::Key_R);
         QCOMPARE(v->geometryNow().shownStrips, 2);
