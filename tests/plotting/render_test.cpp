@@ -153,7 +153,9 @@ TEST(PlotRender, HeaderShowsTheViewEntryName)
     const QImage before = f.render();
     const ViewGeometry g = f.paint.geometryFor(before.size());
     const QRect header(0, 0, before.width(), g.plotTop());
-    f.doc.curves()[0].raw.replace(8, 2, QByteArray("X\0", 2)); // database name "Xamma"
+    db::SCrvW renamed = f.doc.curves()[0].descriptor();
+    renamed.setName(QStringLiteral("Xamma")); // another database name
+    f.doc.curves()[0].setHead(renamed.raw.left(SCrvPlnW::kHeadSize), true);
     EXPECT_EQ(f.render().copy(header), before.copy(header));
     f.doc.view().entries[0].setName(QStringLiteral("Renamed"));
     EXPECT_NE(f.render().copy(header), before.copy(header));
