@@ -4,6 +4,9 @@ PREFIX      ?= /usr/local
 RUN_DIR     ?= build/release
 TEST_DIR    ?= build/test
 BENCH_DIR   ?= build/bench
+FUZZ_DIR    ?= build/fuzz
+# Seconds each fuzz target runs (CI: 10).
+FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 CMAKE       ?= cmake
 GEN         := -G Ninja
@@ -12,7 +15,7 @@ GEN         := -G Ninja
 export CCACHE_BASEDIR   ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
-.PHONY: all deps run test bench install build-release build-test clean
+.PHONY: all deps run test bench fuzz build-fuzz install build-release build-test clean
 
 all: build-release
 
@@ -44,6 +47,18 @@ $(BENCH_DIR)/build.ninja: | deps
 bench: deps $(BENCH_DIR)/build.ninja
 	$(CMAKE) --build $(BENCH_DIR) -j $(JOBS)
 	scripts/bench.sh $(BENCH_DIR)
+
+# Every fuzz/fuzz_*.cpp target, built with clang, seeded from the demo
+# database and small fixtures, run for FUZZ_SECONDS each.
+$(FUZZ_DIR)/build.ninja: | deps
+	$(CMAKE) -S . -B $(FUZZ_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKVELT_FUZZ=ON -DKVELT_TESTS=OFF \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
+build-fuzz: deps $(FUZZ_DIR)/build.ninja
+	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+
+fuzz: build-fuzz
+	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 install: deps
 	$(CMAKE) -S . -B $(RUN_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKVELT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)

@@ -16,6 +16,7 @@ packages=(
   libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool
   fonts-dejavu-core fonts-liberation2
   xvfb xauth socat poppler-utils
+  clang libclang-rt-14-dev
 )
 office_packages=(libreoffice-writer-nogui libreoffice-calc-nogui)
 

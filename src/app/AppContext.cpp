@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QProcess>
 
@@ -107,8 +108,10 @@ void AppContext::loadSettings()
     if (!store.readRecord(SettingsRoot::User, name(SettingName::GraphicInfo), GraphicInfo::kSize, &raw) || !m_graphic.setRaw(raw))
         m_graphic.setDefaults();
     m_graphic.clamp();
-    if (!store.readRecord(SettingsRoot::User, name(SettingName::ProgramInfo), ProgramInfo::kSize, &raw) || !m_program.setRaw(raw))
+    if (!store.readRecord(SettingsRoot::User, name(SettingName::ProgramInfo), ProgramInfo::kSize, &raw) || !m_program.setRaw(raw)) {
         m_program.setDefaults();
+        m_program.setEnglishInterface(m_firstStartLanguage == Language::English ? 1u : 0u);
+    }
 
     // "Editor Colorizer".
     if (!store.readRecord(SettingsRoot::User, name(SettingName::EditorColorizer), EditorColorizer::kSize, &raw) || !m_colorizer.setRaw(raw))
@@ -151,6 +154,11 @@ Language AppContext::interfaceLanguageFromSettings()
     return lang;
 }
 
+Language AppContext::localeLanguage()
+{
+    return QLocale::system().language() == QLocale::Russian ? Language::Russian : Language::English;
+}
+
 bool AppContext::setModules(const QByteArray &raw)
 {
     if (!m_modules.setRaw(raw))
@@ -179,7 +187,7 @@ QString AppContext::workWellPad() const { return getUtf16(m_workWell, 2 * kWellU
 
 // --- Single instance --------------------------------------------------------
 
-bool AppContext::acquireInstanceLock()
+bool AppContext::acquireInstanceLock(const std::function<bool()> &handOver)
 {
     if (m_lock && m_lock->isLocked())
         return true;
@@ -189,7 +197,8 @@ bool AppContext::acquireInstanceLock()
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
-            showError(msg(MsgId::OnlyOneInstance, Language::English));
+            if (!handOver || !handOver())
+                showError(msg(MsgId::OnlyOneInstance, Language::English));
             return false;
         }
         // The folder is not writable: there is no lock to share, so the
@@ -216,7 +225,7 @@ bool AppContext::startRestartedCopy()
     const QString exe = QCoreApplication::applicationFilePath();
     if (exe.isEmpty())
         return false;
-    return QProcess::startDetached(exe, {});
+    return QProcess::startDetached(exe, m_restartArguments);
 }
 
 // --- Language switch --------------------------------------------------------

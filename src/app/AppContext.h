@@ -31,6 +31,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,11 @@ public:
     // The interface language from "Program Info" offset 556 (nonzero
     // English), installed with setInterfaceLanguage().
     Language interfaceLanguageFromSettings();
+    // A first start (no "Program Info" stored) takes the language of the
+    // system locale: Russian for a Russian locale, English otherwise.
+    static Language localeLanguage();
+    Language firstStartLanguage() const { return m_firstStartLanguage; }
+    void setFirstStartLanguage(Language lang) { m_firstStartLanguage = lang; }
 
     MeasureInfo &measureInfo() { return m_measure; }
     const MeasureInfo &measureInfo() const { return m_measure; }
@@ -143,13 +149,20 @@ public:
     // --- Single instance ----------------------------------------------------
     // A lock file in the program data folder. A second copy is refused with
     // 56833 "Only one instance of the program can be launched", always in
-    // English (error icon, through the user interaction) and false.
-    bool acquireInstanceLock();
+    // English (error icon, through the user interaction) and false; unless
+    // `handOver` (asked only then) gave its work to the running copy: then
+    // false without a message.
+    bool acquireInstanceLock(const std::function<bool()> &handOver = {});
     void releaseInstanceLock();
     bool holdsInstanceLock() const;
-    // Starts the executable again without arguments (after the lock was
-    // released).
+    // Starts the executable again (after the lock was released) with the
+    // restart arguments.
     bool startRestartedCopy();
+    // What the restarted copy is given: the documents to reopen and the
+    // mark that it should take up the working well again.
+    void setRestartArguments(const QStringList &args) { m_restartArguments = args; }
+    const QStringList &restartArguments() const { return m_restartArguments; }
+    static constexpr const char *kRestartedArgument = "--restarted";
 
     // --- Language switch (command 12289) ----------------------------------
     // Inverts the English-interface flag and asks 57089 + 56850 + 57090
@@ -178,10 +191,12 @@ public:
 
     // Hooks the main window installs for effects outside this module.
     struct Hooks {
-        // Number of open documents of the Research and Plotting kinds.
-        std::function<int()> openDatabaseDocuments;
-        // Closes them all without asking to save.
-        std::function<void()> closeDatabaseDocuments;
+        // Number of open documents of the Research and Plotting kinds stored
+        // at `path` or below it (all of them for an empty path).
+        std::function<int(const QString &path)> openDatabaseDocuments;
+        // Closes those documents, each modified one after its usual save
+        // question; false when one stayed open (the user cancelled).
+        std::function<bool(const QString &path)> closeDatabaseDocuments;
         // Reloads the "Information" file after the database folder changed.
         std::function<void()> reloadInformation;
         // Re-colours every open Q7-program document.
@@ -214,6 +229,8 @@ private:
     bool m_restartStarted = false;
 
     bool m_switchPending = false;
+    Language m_firstStartLanguage = localeLanguage();
+    QStringList m_restartArguments;
     std::uint32_t m_languageBeforeSwitch = 0;
 
     std::unique_ptr<QLockFile> m_lock;

@@ -1,6 +1,7 @@
 #include "app/DocumentKinds.h"
 #include "base/Messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kvelt {
@@ -17,6 +18,27 @@ QString DocumentKind::fileDialogFilter() const
 {
     const QString e = extension();
     return e.isEmpty() ? filterName : filterName + QStringLiteral(" (*.") + e + QLatin1Char(')');
+}
+
+int DocumentKind::documentCountUnder(const QString &path) const
+{
+    if (!openDocumentFiles)
+        return 0;
+    int n = 0;
+    for (const QString &f : openDocumentFiles())
+        if (pathIsUnder(f, path))
+            ++n;
+    return n;
+}
+
+bool pathIsUnder(const QString &file, const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    if (file.isEmpty())
+        return false;
+    const QString f = QDir::cleanPath(file), p = QDir::cleanPath(path);
+    return f == p || f.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'));
 }
 
 DocumentKind parseDocumentKind(int id, const QString &descriptor)
@@ -48,8 +70,8 @@ void DocumentKinds::createAll()
         DocumentKind k = parseDocumentKind(id, msg(id));
         if (const DocumentKind *old = find(id)) {
             k.openFile = old->openFile;
-            k.openDocumentCount = old->openDocumentCount;
-            k.closeAll = old->closeAll;
+            k.openDocumentFiles = old->openDocumentFiles;
+            k.closeDocumentsUnder = old->closeDocumentsUnder;
         }
         kinds.push_back(std::move(k));
     }

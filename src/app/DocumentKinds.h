@@ -29,18 +29,27 @@ struct DocumentKind {
 
     // Attached by the subsystem of the kind.
     std::function<bool(const QString &path)> openFile;   // true when the document opened
-    std::function<int()> openDocumentCount;
-    // Closes every document of the kind; without asking to save when `force`.
-    // False when a document stayed open.
-    std::function<bool(bool force)> closeAll;
+    // The files of the open documents ("" for one never saved).
+    std::function<QStringList()> openDocumentFiles;
+    // Closes the open documents whose file is `path` or lies in the folder
+    // `path` (every document for an empty path), each modified one after
+    // its usual save question. False when one stayed open (cancelled).
+    std::function<bool(const QString &path)> closeDocumentsUnder;
 
     // The extension without its dot ("q7pln"), empty for a kind without files.
     QString extension() const;
     // The open-file filter: the filter name and "*" + extension.
     QString fileDialogFilter() const;
     bool canOpenFiles() const { return bool(openFile); }
-    int documentCount() const { return openDocumentCount ? openDocumentCount() : 0; }
+    int documentCount() const { return openDocumentFiles ? int(openDocumentFiles().size()) : 0; }
+    // The number of open documents stored at `path` or below it (all for an
+    // empty path).
+    int documentCountUnder(const QString &path) const;
 };
+
+// True when `file` is `path` itself or lies in the folder `path` (absolute
+// paths, compared after cleaning); every file for an empty path.
+bool pathIsUnder(const QString &file, const QString &path);
 
 class DocumentKinds {
 public:

@@ -68,20 +68,25 @@ void applySystemOptions(AppContext &ctx, const SystemOptions &o, const EditorCol
     for (int i = 0; i < GraphicInfo::kLevels; ++i)
         g.setCurveColour(i, o.colours[size_t(i)]);
 
-    // 2. A new database folder (exact comparison).
+    // 2. A new database folder (exact comparison). The database documents
+    // close first, a modified one after its save question; when one stays
+    // open (the user cancelled) the database stays as it was.
     if (o.dbPath != ctx.dbPath()) {
+        bool closed = true;
         if (ctx.workWellSelected()) {
-            const int open = hooks.openDatabaseDocuments ? hooks.openDatabaseDocuments() : 0;
+            const int open = hooks.openDatabaseDocuments ? hooks.openDatabaseDocuments(QString()) : 0;
             if (open > 0) {
                 showMessage(attentionText(msg(OptionsText::NewDatabase)));
-                if (hooks.closeDatabaseDocuments)
-                    hooks.closeDatabaseDocuments();
+                closed = !hooks.closeDatabaseDocuments || hooks.closeDatabaseDocuments(QString());
             }
-            ctx.setWorkWellSelected(false);
+            if (closed)
+                ctx.setWorkWellSelected(false);
         }
-        ctx.setDbPath(o.dbPath);
-        if (hooks.reloadInformation)
-            hooks.reloadInformation();
+        if (closed) {
+            ctx.setDbPath(o.dbPath);
+            if (hooks.reloadInformation)
+                hooks.reloadInformation();
+        }
     }
 
     // 3. Blank and Q7-program folders.

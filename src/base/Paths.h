@@ -18,4 +18,13 @@ QString stationSettingsDir();
 // Joins a folder and a name with one '/'.
 QString joinPath(const QString &dir, const QString &name);
 
+// A runtime folder of this user when the session gives none
+// (XDG_RUNTIME_DIR unset): <tempRoot>/kvelt-runtime-<uid>, made with mode
+// 0700. One that exists already is used only when it is a real folder (a
+// symbolic link is never followed) owned by the user and closed to others;
+// otherwise a fresh private folder <tempRoot>/kvelt-runtime-<uid>-XXXXXX is
+// made (*fresh set: the caller removes it when done). Empty when none can
+// be made.
+QString privateRuntimeDir(const QString &tempRoot, bool *fresh = nullptr);
+
 } // namespace kvelt

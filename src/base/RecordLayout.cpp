@@ -42,12 +42,26 @@ QString layoutToText(const QByteArray &raw, std::span<const FieldSpec> fields, q
     for (const FieldSpec &f : fields) {
         const QJsonValue v = fieldToJson(raw, f, base);
         QString text;
-        if (v.isString())
-            text = QLatin1Char('"') + v.toString() + QLatin1Char('"');
-        else if (v.isDouble())
-            text = formatShortest(v.toDouble());
-        else
-            text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), v}}).toJson(QJsonDocument::Compact));
+        ByteReader r(raw, base + f.offset);
+        // Integer fields as integers ("top = 100000", never "1e+05").
+        switch (f.kind) {
+        case FieldKind::U8: text = QString::number(r.u8()); break;
+        case FieldKind::U16: text = QString::number(r.u16()); break;
+        case FieldKind::U32: text = QString::number(r.u32()); break;
+        case FieldKind::I32: text = QString::number(r.i32()); break;
+        case FieldKind::I16: text = QString::number(r.i16()); break;
+        case FieldKind::U64: text = QString::number(r.u64()); break;
+        case FieldKind::I64: text = QString::number(r.i64()); break;
+        default: break;
+        }
+        if (text.isEmpty()) {
+            if (v.isString())
+                text = QLatin1Char('"') + v.toString() + QLatin1Char('"');
+            else if (v.isDouble())
+                text = formatShortest(v.toDouble());
+            else
+                text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), v}}).toJson(QJsonDocument::Compact));
+        }
         out += indent + QString::fromLatin1(f.name) + QStringLiteral(" = ") + text + QLatin1Char('\n');
     }
     return out;

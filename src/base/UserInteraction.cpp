@@ -69,8 +69,11 @@ void setInteraction(UserInteraction *ui) { g_current.store(ui); }
 void showError(const QString &text) { interaction().message(text, MsgIcon::Error); }
 void showMessage(const QString &text) { interaction().message(text, MsgIcon::None); }
 void showInformation(const QString &text) { interaction().message(text, MsgIcon::Information); }
-bool askYesNo(const QString &text) { return interaction().ask(text, false, MsgIcon::Question) == Answer::Yes; }
-bool confirm(const QString &text) { return askYesNo(confirmationText(text)); }
+bool askYesNo(const QString &text, Answer defaultAnswer)
+{
+    return interaction().ask(text, false, MsgIcon::Question, defaultAnswer) == Answer::Yes;
+}
+bool confirm(const QString &text) { return askYesNo(confirmationText(text), Answer::No); }
 
 void showPendingErrorBox()
 {
@@ -81,7 +84,7 @@ void showPendingErrorBox()
 
 void CliInteraction::message(const QString &text, MsgIcon) { printErr(text); }
 
-Answer CliInteraction::ask(const QString &text, bool, MsgIcon)
+Answer CliInteraction::ask(const QString &text, bool, MsgIcon, Answer)
 {
     printErr(text);
     printErr(m_preset == Answer::Yes ? QStringLiteral("-> Yes") : m_preset == Answer::No ? QStringLiteral("-> No") : QStringLiteral("-> Cancel"));
@@ -102,9 +105,9 @@ std::unique_ptr<Progress> CliInteraction::progress(const QString &title)
 
 void ScriptedInteraction::message(const QString &text, MsgIcon icon) { events.push_back({Event::Message, text, icon}); }
 
-Answer ScriptedInteraction::ask(const QString &text, bool, MsgIcon icon)
+Answer ScriptedInteraction::ask(const QString &text, bool, MsgIcon icon, Answer defaultAnswer)
 {
-    events.push_back({Event::Question, text, icon});
+    events.push_back({Event::Question, text, icon, defaultAnswer});
     if (answers.empty())
         return fallback;
     const Answer a = answers.front();

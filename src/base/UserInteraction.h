@@ -30,8 +30,11 @@ class UserInteraction {
 public:
     virtual ~UserInteraction() = default;
     virtual void message(const QString &text, MsgIcon icon) = 0;
-    // Yes/No (or Yes/No/Cancel when withCancel) question.
-    virtual Answer ask(const QString &text, bool withCancel, MsgIcon icon) = 0;
+    // Yes/No (or Yes/No/Cancel when withCancel) question. `defaultAnswer`
+    // is what Enter gives: every caller passes the default of its question
+    // (No for removals and confirmations), so an Enter pressed by habit
+    // never removes anything.
+    virtual Answer ask(const QString &text, bool withCancel, MsgIcon icon, Answer defaultAnswer) = 0;
     // Choose one item; returns its index or -1 when cancelled.
     virtual int choose(const QString &title, const QStringList &items, int current) = 0;
     // Progress of long work; the object lives until the work ends.
@@ -47,8 +50,10 @@ void setInteraction(UserInteraction *ui);
 void showError(const QString &text);
 void showMessage(const QString &text);
 void showInformation(const QString &text);
-bool askYesNo(const QString &text);
-// The system's confirmation: "ATTENTION!!!   " + text + "\n\nDo you ..." Yes/No.
+// Yes/No with a question icon; true for Yes.
+bool askYesNo(const QString &text, Answer defaultAnswer);
+// The system's confirmation: "ATTENTION!!!   " + text + "\n\nDo you ..."
+// Yes/No, No when Enter is pressed.
 bool confirm(const QString &text);
 // Shows the pending error with an error icon and clears it (nothing when
 // there is none).
@@ -60,7 +65,7 @@ class CliInteraction : public UserInteraction {
 public:
     explicit CliInteraction(Answer preset = Answer::No, int choice = -1) : m_preset(preset), m_choice(choice) {}
     void message(const QString &text, MsgIcon icon) override;
-    Answer ask(const QString &text, bool withCancel, MsgIcon icon) override;
+    Answer ask(const QString &text, bool withCancel, MsgIcon icon, Answer defaultAnswer) override;
     int choose(const QString &title, const QStringList &items, int current) override;
     std::unique_ptr<Progress> progress(const QString &title) override;
     void setPreset(Answer a) { m_preset = a; }
@@ -79,9 +84,10 @@ public:
         enum Kind { Message, Question, Choice } kind;
         QString text;
         MsgIcon icon;
+        Answer defaultAnswer = Answer::No; // of a question
     };
     void message(const QString &text, MsgIcon icon) override;
-    Answer ask(const QString &text, bool withCancel, MsgIcon icon) override;
+    Answer ask(const QString &text, bool withCancel, MsgIcon icon, Answer defaultAnswer) override;
     int choose(const QString &title, const QStringList &items, int current) override;
     std::unique_ptr<Progress> progress(const QString &title) override;
 

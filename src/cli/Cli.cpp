@@ -1,9 +1,12 @@
 #include "cli/Cli.h"
+#include "app/AppContext.h"
 #include "app/SettingsRecords.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/SettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,12 +75,14 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
 
 bool applyLanguage(const Args &a)
 {
-    Language lang = Language::Russian;
+    // The language the program would start in: the stored "Program Info",
+    // or on a first start the system locale's.
+    Language lang = AppContext::localeLanguage();
     QByteArray raw;
     ProgramInfo info;
     if (SettingsStore::instance().readRecord(SettingsRoot::User, QString::fromLatin1(SettingName::ProgramInfo), ProgramInfo::kSize, &raw)
-        && info.setRaw(raw) && info.englishInterface() != 0)
-        lang = Language::English;
+        && info.setRaw(raw))
+        lang = info.englishInterface() != 0 ? Language::English : Language::Russian;
     const QString opt = a.option(QStringLiteral("--lang"));
     if (opt == QLatin1String("en"))
         lang = Language::English;
@@ -87,6 +92,18 @@ bool applyLanguage(const Args &a)
         return false;
     setInterfaceLanguage(lang);
     return true;
+}
+
+QString pathArgument(const QString &arg)
+{
+    return arg.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(arg));
+}
+
+bool exists(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return true;
+    return raiseError(msgf(MsgId::FileNotAvailable, {path}));
 }
 
 void out(const QString &text)

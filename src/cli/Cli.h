@@ -41,10 +41,20 @@ struct Command {
     Command(const char *name, const char *usage, Handler handler);
 };
 
-// Sets the interface language of the command: the one the program would
-// start in (the stored "Program Info"), or --lang en|ru. False for another
-// --lang value (bad usage).
+// Sets the interface language of the command: --lang en|ru when given,
+// else the one the program would start in (the stored "Program Info", or
+// the system locale's on a first start). False for another --lang value
+// (bad usage). Every command whose output depends on the language takes
+// --lang.
 bool applyLanguage(const Args &a);
+
+// A file or folder argument as an absolute, clean path: relative to the
+// current folder, with or without a trailing slash.
+QString pathArgument(const QString &arg);
+// True when the file or folder exists; otherwise "The file \"%s\" is not
+// available" (56903) is the pending error, so a missing input is reported as
+// missing rather than as unreadable.
+bool exists(const QString &path);
 
 // Output helpers: UTF-8 to stdout / stderr.
 void out(const QString &text);

@@ -29,29 +29,6 @@ namespace {
 
 using namespace kvelt::db;
 
-QString absolute(const QString &p) { return QDir::cleanPath(QDir::current().absoluteFilePath(p)); }
-
-bool chooseLanguage(const Args &a)
-{
-    if (a.has(QStringLiteral("--lang"))) {
-        const QString l = a.option(QStringLiteral("--lang"));
-        if (l == QLatin1String("en"))
-            setInterfaceLanguage(Language::English);
-        else if (l == QLatin1String("ru"))
-            setInterfaceLanguage(Language::Russian);
-        else
-            return false;
-        return true;
-    }
-    // The language start-up would choose: English when "Program Info" (560
-    // bytes, per user) has a nonzero word at offset 556.
-    QByteArray info;
-    const bool english = SettingsStore::instance().readRecord(SettingsRoot::User, QStringLiteral("Program Info"), 560, &info)
-        && getU32(info, 556) != 0;
-    setInterfaceLanguage(english ? Language::English : Language::Russian);
-    return true;
-}
-
 // ------------------------------------------------------------ db tree
 
 QJsonObject documentsOf(const QString &node)
@@ -89,9 +66,11 @@ void documentsText(const QJsonObject &docs, const QString &indent, QString &text
 int dbTree(const QStringList &raw)
 {
     Args a(raw, {QStringLiteral("--json")}, {QStringLiteral("--lang")});
-    if (!a.ok() || a.positional().size() != 2 || !chooseLanguage(a))
+    if (!a.ok() || a.positional().size() != 2 || !applyLanguage(a))
         return usage("db");
-    const QString root = absolute(a.positional()[1]);
+    const QString root = pathArgument(a.positional()[1]);
+    if (!exists(root))
+        return refused();
     ReferenceData refs;
     if (!refs.loadInformation(root, programDataDir()))
         return refused();
@@ -199,9 +178,11 @@ int dbCommand(const QStringList &raw)
 int runCommand(const QStringList &raw)
 {
     Args a(raw, {QStringLiteral("--json"), QStringLiteral("--values"), QStringLiteral("--convert")}, {QStringLiteral("--lang")});
-    if (!a.ok() || a.positional().size() != 2 || a.positional()[0] != QLatin1String("dump") || !chooseLanguage(a))
+    if (!a.ok() || a.positional().size() != 2 || a.positional()[0] != QLatin1String("dump") || !applyLanguage(a))
         return usage("run");
-    const QString runDir = absolute(a.positional()[1]);
+    const QString runDir = pathArgument(a.positional()[1]);
+    if (!exists(runDir))
+        return refused();
     if (a.flag(QStringLiteral("--convert"))) {
         SRunInfoW info;
         if (!readRunInfo(runDir, false, &info))
@@ -274,9 +255,11 @@ int runCommand(const QStringList &raw)
 int wellCommand(const QStringList &raw)
 {
     Args a(raw, {QStringLiteral("--json"), QStringLiteral("--convert")}, {QStringLiteral("--lang")});
-    if (!a.ok() || a.positional().size() != 2 || a.positional()[0] != QLatin1String("dump") || !chooseLanguage(a))
+    if (!a.ok() || a.positional().size() != 2 || a.positional()[0] != QLatin1String("dump") || !applyLanguage(a))
         return usage("well");
-    const QString path = absolute(a.positional()[1]);
+    const QString path = pathArgument(a.positional()[1]);
+    if (!exists(path))
+        return refused();
     SWellIdW id;
     bool legacy = false;
     if (!readWellFileAt(path, false, &id, a.flag(QStringLiteral("--convert")), &legacy))
@@ -297,21 +280,22 @@ int wellCommand(const QStringList &raw)
 
 int demoCommand(const QStringList &raw)
 {
-    Args a(raw, {}, {});
-    if (!a.ok() || a.positional().size() != 1)
+    Args a(raw, {}, {QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("demo-db");
+    const QString dir = pathArgument(a.positional()[0]);
     QElapsedTimer t;
     t.start();
     DemoSummary s;
     QString error;
     int plottings = 0;
-    if (!buildDemoDatabase(absolute(a.positional()[0]), &s, &error)
-        || !plotting::createDemoPlottingsInDatabase(absolute(a.positional()[0]), &plottings, &error)) {
+    if (!buildDemoDatabase(dir, &s, &error)
+        || !plotting::createDemoPlottingsInDatabase(dir, &plottings, &error)) {
         err(error);
         return kRefused;
     }
     out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves, %8 Plottings (%7 ms)")
-            .arg(absolute(a.positional()[0]))
+            .arg(dir)
             .arg(s.fields)
             .arg(s.wells)
             .arg(s.researches)
@@ -328,17 +312,18 @@ Command cDb("db",
             "      (field folders of \"Information\" are created and legacy files converted, as the program does)",
             dbCommand);
 Command cRun("run",
-             "  kvelt-cli run dump RUNDIR [--json] [--values] [--convert]\n"
+             "  kvelt-cli run dump RUNDIR [--json] [--values] [--convert] [--lang en|ru]\n"
              "      Run information, modules, curve descriptors and optionally the values of Q7.q7log\n"
              "      (a legacy file is converted only with --convert)",
              runCommand);
 Command cWell("well",
-              "  kvelt-cli well dump FILE [--json] [--convert]\n"
+              "  kvelt-cli well dump FILE [--json] [--convert] [--lang en|ru]\n"
               "      a well file Q7.q7wel (a legacy file is converted only with --convert)",
               wellCommand);
 Command cDemo("demo-db",
-              "  kvelt-cli demo-db DIR\n"
-              "      write a demo database into the empty or new folder DIR",
+              "  kvelt-cli demo-db DIR [--lang en|ru]\n"
+              "      write a demo database into the empty or new folder DIR (curve names, Research\n"
+              "      texts and Plottings in the language; both \"Information\" files name the same fields)",
               demoCommand);
 
 } // namespace

@@ -3,6 +3,7 @@
 // keys would post through the chords.
 #include "app/CommandChords.h"
 #include "app/Commands.h"
+#include "app/UnbuiltCommands.h"
 #include "base/Bytes.h"
 #include "base/Messages.h"
 #include "base/SettingsStore.h"
@@ -16,7 +17,8 @@ namespace {
 
 const char *kUsageText =
     "  kvelt-cli menu [--lang en|ru] [--json]\n"
-    "      the menu tree: command ids, texts with their chords, status texts, rules\n"
+    "      the menu tree: command ids, texts with their chords, status texts, rules,\n"
+    "      and whether each command is built (with what brings it when it is not)\n"
     "  kvelt-cli menu chord KEY... [--lang en|ru]\n"
     "      the command the keys post, e.g. \"Ctrl+P Ctrl+N\", \"Ctrl+Shift+S\",\n"
     "      \"Ctrl+П Ctrl+С\" (a Russian letter stands for its key); a key without\n"
@@ -71,6 +73,10 @@ QJsonArray treeToJson(const std::vector<MenuNode> &nodes, Language lang)
             const QStringList rules = ruleNames(commandRules(n.id));
             if (!rules.isEmpty())
                 o[QStringLiteral("enabledOnlyWith")] = QJsonArray::fromStringList(rules);
+            // Not built yet: disabled in the program, with what brings it.
+            o[QStringLiteral("built")] = commandBuilt(n.id);
+            if (!commandBuilt(n.id))
+                o[QStringLiteral("comesWith")] = unbuiltCommands().at(n.id);
         }
         items.append(o);
     }
@@ -92,6 +98,8 @@ void treeToText(const std::vector<MenuNode> &nodes, Language lang, const QString
             const QStringList rules = ruleNames(commandRules(n.id));
             if (!rules.isEmpty())
                 line += QStringLiteral("  [") + rules.join(QStringLiteral(", ")) + QLatin1Char(']');
+            if (!commandBuilt(n.id))
+                line += QStringLiteral("  (not built yet: ") + unbuiltCommands().at(n.id) + QLatin1Char(')');
             out += line + QLatin1Char('\n');
         }
     }

@@ -21,14 +21,14 @@ namespace {
 using namespace kvelt::plotting;
 
 const char *kUsageText =
-    "  kvelt-cli plot dump FILE.q7pln [--json] [--convert]\n"
+    "  kvelt-cli plot dump FILE.q7pln [--json] [--convert] [--lang en|ru]\n"
     "      view header, entries, curves and primitives; a legacy file is shown as read,\n"
     "      and rewritten in the current format only with --convert\n"
     "  kvelt-cli plot render FILE.q7pln -o OUT.png|OUT.pdf [--well-dir DIR] [--width PX]\n"
-    "      [--height PX] [--top METRES] [--scale 1..6] [--grid] [--review]\n"
+    "      [--height PX] [--top METRES] [--scale 1..6] [--grid] [--review] [--lang en|ru]\n"
     "      draw the Plotting as its window does (curves from DIR or from the well\n"
     "      folder holding the file); a PDF holds the whole depth range on pages\n"
-    "  kvelt-cli plot demo DBROOT\n"
+    "  kvelt-cli plot demo DBROOT [--lang en|ru]\n"
     "      add the demo Plottings to every well of a demo database";
 
 QJsonObject primToJson(const SPrimPlnW &p)
@@ -40,10 +40,12 @@ QJsonObject primToJson(const SPrimPlnW &p)
 
 int dump(const QStringList &raw)
 {
-    const Args a(raw, {QStringLiteral("--json"), QStringLiteral("--convert")}, {});
-    if (!a.ok() || a.positional().size() != 1)
+    const Args a(raw, {QStringLiteral("--json"), QStringLiteral("--convert")}, {QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("plot");
-    const QString path = a.positional().first();
+    const QString path = pathArgument(a.positional().first());
+    if (!exists(path))
+        return refused();
     QByteArray data;
     if (!readWholeFile(path, &data)) {
         setPendingError(msgf(PlnMsg::CannotRead, {plottingTitle(path)}));
@@ -112,11 +114,13 @@ int render(const QStringList &raw)
 {
     const Args a(raw, {QStringLiteral("--grid"), QStringLiteral("--review")},
                  {QStringLiteral("-o"), QStringLiteral("--well-dir"), QStringLiteral("--width"), QStringLiteral("--height"),
-                  QStringLiteral("--top"), QStringLiteral("--scale")});
-    if (!a.ok() || a.positional().size() != 1 || !a.has(QStringLiteral("-o")))
+                  QStringLiteral("--top"), QStringLiteral("--scale"), QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !a.has(QStringLiteral("-o")) || !applyLanguage(a))
         return usage("plot");
-    const QString path = a.positional().first();
-    const QString output = a.option(QStringLiteral("-o"));
+    const QString path = pathArgument(a.positional().first());
+    if (!exists(path))
+        return refused();
+    const QString output = pathArgument(a.option(QStringLiteral("-o")));
     const bool pdf = output.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     int width = pdf ? 840 : 1600, height = pdf ? 1188 : 1000, scale = 3;
     if (!intOption(a, "--width", 16, 20000, &width) || !intOption(a, "--height", 16, 20000, &height)
@@ -129,7 +133,7 @@ int render(const QStringList &raw)
             return usage("plot");
     }
     CQ7PlnDoc doc;
-    const QString wellDir = a.has(QStringLiteral("--well-dir")) ? a.option(QStringLiteral("--well-dir")) : wellDirOfPlotting(path);
+    const QString wellDir = a.has(QStringLiteral("--well-dir")) ? pathArgument(a.option(QStringLiteral("--well-dir"))) : wellDirOfPlotting(path);
     if (!doc.open(path, wellDir))
         return refused();
     CQ7PlnPaint painter(&doc);
@@ -160,12 +164,15 @@ int render(const QStringList &raw)
 
 int demo(const QStringList &raw)
 {
-    const Args a(raw, {}, {});
-    if (!a.ok() || a.positional().size() != 1)
+    const Args a(raw, {}, {QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("plot");
+    const QString root = pathArgument(a.positional().first());
+    if (!exists(root))
+        return refused();
     int n = 0;
     QString error;
-    if (!createDemoPlottingsInDatabase(a.positional().first(), &n, &error)) {
+    if (!createDemoPlottingsInDatabase(root, &n, &error)) {
         err(error + QLatin1Char('\n'));
         return kRefused;
     }

@@ -127,7 +127,9 @@ int refsCommand(const QStringList &raw)
     if (!applyLanguage(a))
         return usage("refs");
     // The program works with absolute paths only.
-    const QString path = QDir::current().absoluteFilePath(a.positional()[1]);
+    const QString path = pathArgument(a.positional()[1]);
+    if (!exists(path))
+        return refused();
     const bool json = a.flag(QStringLiteral("--json"));
     return what == QLatin1String("curve-names") ? curveNames(path, json) : information(path, json);
 }

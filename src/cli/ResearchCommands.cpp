@@ -32,7 +32,9 @@ int researchDump(const QStringList &rest)
     Args a(rest, {QStringLiteral("--json"), QStringLiteral("--convert")}, {QStringLiteral("--lang")});
     if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("research");
-    const QString path = a.positional()[0];
+    const QString path = pathArgument(a.positional()[0]);
+    if (!exists(path))
+        return refused();
     QByteArray data;
     if (!readWholeFile(path, &data)) {
         raiseError(msgf(MsgId::FileNotAvailable, {path}));
@@ -89,7 +91,9 @@ int recordDump(const QStringList &rest)
     const std::optional<std::int64_t> offset = parseInt(a.option(QStringLiteral("--offset"), QStringLiteral("0")));
     if ((kind != QLatin1String("sinfolog") && kind != QLatin1String("assembly")) || !offset || *offset < 0)
         return usage("record");
-    const QString path = a.positional()[0];
+    const QString path = pathArgument(a.positional()[0]);
+    if (!exists(path))
+        return refused();
     QByteArray data;
     if (!readWholeFile(path, &data)) {
         raiseError(msgf(MsgId::FileNotAvailable, {path}));

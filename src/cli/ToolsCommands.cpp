@@ -156,7 +156,7 @@ int toolsDump(const QStringList &rest)
         return usage("tools");
     tools::CToolBD db;
     bool legacy = false;
-    if (!readToolsReadOnly(a.positional()[0], &db, &legacy))
+    if (!exists(pathArgument(a.positional()[0])) || !readToolsReadOnly(pathArgument(a.positional()[0]), &db, &legacy))
         return refused();
     if (a.flag(QStringLiteral("--json")))
         printJson(toolsToJson(db, legacy));
@@ -172,7 +172,7 @@ int toolsExport(const QStringList &rest)
         return usage("tools");
     tools::CToolBD db;
     bool legacy = false;
-    if (!readToolsReadOnly(a.positional()[0], &db, &legacy))
+    if (!exists(pathArgument(a.positional()[0])) || !readToolsReadOnly(pathArgument(a.positional()[0]), &db, &legacy))
         return refused();
     const int t = db.findTool(a.positional()[1]);
     if (t < 0) {
@@ -187,7 +187,7 @@ int toolsExport(const QStringList &rest)
             return kRefused;
         }
     }
-    const QString target = a.option(QStringLiteral("-o"));
+    const QString target = pathArgument(a.option(QStringLiteral("-o")));
     // The command line is the user's answer to the export question.
     CliInteraction yes(Answer::Yes);
     ScopedInteraction scope(&yes);
@@ -215,8 +215,10 @@ int toolsImport(const QStringList &rest)
     Args a(rest, {QStringLiteral("--replace"), QStringLiteral("--module")}, {QStringLiteral("--lang")});
     if (!a.ok() || a.positional().size() != 2 || !applyLanguage(a))
         return usage("tools");
-    const QString toolsFile = a.positional()[0];
-    const QString exchange = a.positional()[1];
+    const QString toolsFile = pathArgument(a.positional()[0]);
+    const QString exchange = pathArgument(a.positional()[1]);
+    if (!exists(toolsFile) || !exists(exchange))
+        return refused();
     tools::CToolBD db;
     if (!db.load(toolsFile))
         return refused();
@@ -246,9 +248,10 @@ int toolsInstallDefault(const QStringList &rest)
     Args a(rest, {}, {QStringLiteral("--lang")});
     if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("tools");
-    const QString path = tools::CToolBD::filePath(a.positional()[0]);
+    const QString dir = pathArgument(a.positional()[0]);
+    const QString path = tools::CToolBD::filePath(dir);
     const bool existed = QFileInfo::exists(path);
-    if (!tools::installDefaultToolFile(a.positional()[0]))
+    if (!tools::installDefaultToolFile(dir))
         return refused();
     out(path + (existed ? QStringLiteral(" (already there, left as it is)") : QStringLiteral(" (default descriptions written)")));
     return kOk;

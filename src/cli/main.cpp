@@ -1,15 +1,14 @@
 // kvelt-cli: the headless face of the workstation.
+#include "base/Paths.h"
 #include "base/UserInteraction.h"
 #include "cli/Cli.h"
 #include "init/Subsystems.h"
 
-#include <QGuiApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 
-#include <cerrno>
 #include <clocale>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kvelt::cli {
 int dispatch(const QStringList &args);
@@ -22,11 +21,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform wants a runtime folder; give it a private one
-    // rather than a warning on every command.
+    // rather than a warning on every command (never one another user made).
+    QString freshRuntime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/kvelt-runtime-" + QByteArray::number(getuid());
-        if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
-            qputenv("XDG_RUNTIME_DIR", dir);
+        bool fresh = false;
+        const QString dir = kvelt::privateRuntimeDir(QDir::tempPath(), &fresh);
+        if (!dir.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+        if (fresh)
+            freshRuntime = dir;
     }
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -36,5 +39,7 @@ int main(int argc, char **argv)
     kvelt::setInteraction(&cli);
     const int rc = kvelt::cli::dispatch(args);
     kvelt::setInteraction(nullptr);
+    if (!freshRuntime.isEmpty())
+        QDir(freshRuntime).removeRecursively();
     return rc;
 }

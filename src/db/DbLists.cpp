@@ -222,9 +222,15 @@ bool CListPln::nameRule(const QString &name) const
 bool CListPln::build(const QString &nodeDir)
 {
     const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kPlottingSuffix)}, msg(17159));
+    m_files = m_names;
     for (QString &n : m_names)
         n.chop(int(qstrlen(kPlottingSuffix)));
     return ok;
+}
+
+QString CListPln::entryPath(int i) const
+{
+    return i >= 0 && i < m_files.size() ? joinPath(m_path, m_files[i]) : CList_Item::entryPath(i);
 }
 
 bool CListShp::nameRule(const QString &name) const

@@ -30,8 +30,8 @@ public:
     QString name(int i) const { return i >= 0 && i < m_names.size() ? m_names[i] : QString(); }
     const QStringList &names() const { return m_names; }
     int indexOf(const QString &name) const { return int(m_names.indexOf(name)); }
-    // The absolute path of entry i (folder or file).
-    QString entryPath(int i) const;
+    // The absolute path of entry i (folder or file, as named on the disk).
+    virtual QString entryPath(int i) const;
     int nameLength() const { return m_nameLength; }
 
 protected:
@@ -128,7 +128,8 @@ public:
     bool build(const QString &runDir);
 };
 
-// Plottings "*.q7pln" of a node; entries are names without the extension.
+// Plottings "*.q7pln" of a node (the extension in any letter case); entries
+// are names without the extension, entryPath() the file as it is named.
 // The Plotting reader installs its structure check; until then a file is
 // listed by its name rule alone.
 class CListPln : public CList_Item {
@@ -136,8 +137,12 @@ public:
     CListPln() : CList_Item(64) {}
     bool nameRule(const QString &name) const override;
     bool build(const QString &nodeDir); // 17159
+    QString entryPath(int i) const override;
     using Check = std::function<bool(const QString &path)>;
     static void setStructureCheck(Check c);
+
+private:
+    QStringList m_files;
 };
 
 // The banner page of a node: "Титульный лист.docx" (and a page of the older

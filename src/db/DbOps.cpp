@@ -1,5 +1,6 @@
 #include "db/DbOps.h"
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "db/RunFile.h"
 #include "base/Messages.h"
 #include "base/Names.h"
@@ -60,9 +61,11 @@ bool removeTreeNative(const QByteArray &path)
     return ::rmdir(path.constData()) == 0;
 }
 
-OpResult removeFolderAsked(const QString &dir, const QString &question, int failId)
+OpResult removeFolderAsked(const QString &dir, const QString &question, int failId, const BeforeRemoval &before)
 {
     if (!confirm(question))
+        return OpResult::Cancelled;
+    if (before && !before(dir))
         return OpResult::Cancelled;
     if (!removeTree(dir)) {
         raiseError(msg(failId));
@@ -84,13 +87,13 @@ bool createWell(const QString &fieldDir, const SWellIdW &id)
 {
     const QString number = id.number();
     if (!isValidUserName(number) || number.size() > kWellNumberMax)
-        return raiseError(msgf(16394, {number}));
+        return raiseError(msgf(DbMsg::WellNotCreated, {number}));
     const QString dir = joinPath(fieldDir, number);
     if (existsNoFollow(dir) || !QDir().mkdir(dir))
-        return raiseError(msgf(16394, {number}));
+        return raiseError(msgf(DbMsg::WellNotCreated, {number}));
     if (!writeWellFile(fieldDir, id)) {
         removeTree(dir);
-        return raiseError(msgf(16394, {number}));
+        return raiseError(msgf(DbMsg::WellNotCreated, {number}));
     }
     return true;
 }
@@ -101,50 +104,55 @@ bool renameWell(const QString &fieldDir, const QString &oldNumber, const SWellId
     if (newNumber == oldNumber)
         return writeWellFile(fieldDir, newId);
     if (!isValidUserName(newNumber) || newNumber.size() > kWellNumberMax)
-        return raiseError(msg(16396));
+        return raiseError(msg(DbMsg::WellNotRenamed));
     const QString from = joinPath(fieldDir, oldNumber);
     const QString to = joinPath(fieldDir, newNumber);
     if (existsNoFollow(to))
-        return raiseError(msg(16396));
+        return raiseError(msg(DbMsg::WellNotRenamed));
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return raiseError(msg(16396));
+        return raiseError(msg(DbMsg::WellNotRenamed));
     if (!writeWellFile(fieldDir, newId)) {
         // Put the folder back so the well stays listed under its old number.
         ::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
-        return raiseError(msg(16396));
+        return raiseError(msg(DbMsg::WellNotRenamed));
     }
     return true;
 }
 
-OpResult removeWell(const QString &fieldDir, const QString &wellNumber)
+OpResult removeWell(const QString &fieldDir, const QString &wellNumber, const BeforeRemoval &before)
 {
-    return removeFolderAsked(joinPath(fieldDir, wellNumber), msgf(16400, {wellNumber}), 16395);
+    return removeFolderAsked(joinPath(fieldDir, wellNumber), msgf(DbMsg::RemoveWellQuestion, {wellNumber}), DbMsg::WellNotRemoved, before);
 }
 
-OpResult removeResearch(const QString &wellDir, const QString &researchName)
+OpResult removeResearch(const QString &wellDir, const QString &researchName, const BeforeRemoval &before)
 {
-    return removeFolderAsked(joinPath(wellDir, researchName), msgf(16649, {researchName}), 16650);
+    return removeFolderAsked(joinPath(wellDir, researchName), msgf(DbMsg::RemoveResearchQuestion, {researchName}), DbMsg::ResearchNotRemoved,
+                             before);
 }
 
-OpResult removeRun(const QString &researchDir, const QString &runName, const QString &displayName)
+OpResult removeRun(const QString &researchDir, const QString &runName, const QString &displayName, const BeforeRemoval &before)
 {
-    return removeFolderAsked(joinPath(researchDir, runName), msgf(16911, {displayName}), 16912);
+    return removeFolderAsked(joinPath(researchDir, runName), msgf(DbMsg::RemoveRunQuestion, {displayName}), DbMsg::RunNotRemoved, before);
 }
 
 OpResult removeCurve(const QString &runDir, const QString &curveName)
 {
-    if (!confirm(msgf(16909, {curveName})))
+    if (!confirm(msgf(DbMsg::RemoveCurveQuestion, {curveName})))
         return OpResult::Cancelled;
     return removeCurveFromRun(runDir, curveName) ? OpResult::Done : OpResult::Failed;
 }
 
-OpResult removeDocument(const QString &nodeDir, const QString &listedName, bool plotting)
+OpResult removeDocument(const QString &nodeDir, const QString &fileName, const QString &listedName, const BeforeRemoval &before)
 {
-    const QString file = joinPath(nodeDir, plotting ? listedName + QLatin1String(kPlottingSuffix) : listedName);
-    if (!confirm(msgf(17154, {listedName})))
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return OpResult::Cancelled;
+    const QString file = joinPath(nodeDir, fileName);
+    if (!confirm(msgf(DbMsg::RemoveDocumentQuestion, {listedName})))
+        return OpResult::Cancelled;
+    if (before && !before(file))
         return OpResult::Cancelled;
     if (!removeTree(file) || existsNoFollow(file)) {
-        raiseError(msg(17155));
+        raiseError(msg(DbMsg::DocumentNotRemoved));
         return OpResult::Failed;
     }
     return OpResult::Done;

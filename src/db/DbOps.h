@@ -7,6 +7,7 @@
 #include "db/WellFile.h"
 
 #include <QString>
+#include <functional>
 
 namespace kvelt::db {
 
@@ -26,12 +27,21 @@ bool createWell(const QString &fieldDir, const SWellIdW &id);
 // file is rewritten (16399 on failure).
 bool renameWell(const QString &fieldDir, const QString &oldNumber, const SWellIdW &newId);
 
-// Confirmation (57089 + object message + 57090), then removal.
-OpResult removeWell(const QString &fieldDir, const QString &wellNumber);          // 16400 / 16395
-OpResult removeResearch(const QString &wellDir, const QString &researchName);     // 16649 / 16650
-OpResult removeRun(const QString &researchDir, const QString &runName, const QString &displayName); // 16911 / 16912
+// Called after the user confirmed a removal and before anything is
+// removed, with the absolute path of what goes (a folder or a document
+// file): the open documents stored there are closed (each modified one
+// after its save question). False cancels the removal and nothing changes.
+using BeforeRemoval = std::function<bool(const QString &path)>;
+
+// Confirmation (57089 + object message + 57090, No when Enter is pressed),
+// then removal. Nothing is touched before the answer.
+OpResult removeWell(const QString &fieldDir, const QString &wellNumber, const BeforeRemoval &before = {});      // 16400 / 16395
+OpResult removeResearch(const QString &wellDir, const QString &researchName, const BeforeRemoval &before = {}); // 16649 / 16650
+OpResult removeRun(const QString &researchDir, const QString &runName, const QString &displayName,
+                   const BeforeRemoval &before = {});                                                          // 16911 / 16912
 OpResult removeCurve(const QString &runDir, const QString &curveName);            // 16909 / Run file messages
-// The listed name; a Plotting gets ".q7pln" appended. 17154 / 17155.
-OpResult removeDocument(const QString &nodeDir, const QString &listedName, bool plotting);
+// The document file `fileName` of a node (a Plotting's real file name,
+// extension as stored); the question names it by `listedName`. 17154 / 17155.
+OpResult removeDocument(const QString &nodeDir, const QString &fileName, const QString &listedName, const BeforeRemoval &before = {});
 
 } // namespace kvelt::db

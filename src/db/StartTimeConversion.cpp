@@ -1,6 +1,7 @@
 #include "db/StartTimeConversion.h"
 #include "db/DbLists.h"
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "db/ResearchDb.h"
 #include "base/Bytes.h"
 #include "base/Messages.h"
@@ -65,7 +66,7 @@ bool utcToZoneLocal(const QByteArray &zone, const QDateTime &utc, QDateTime *loc
 bool convertResearchStartTimes(const QString &dbRoot, const QStringList &fieldList, StartTimeConversion *result)
 {
     StartTimeConversion sum;
-    if (!askYesNo(msg(56899)))
+    if (!askYesNo(msg(DbMsg::ToDoQuestion), Answer::No))
         return false;
     CListFld fields;
     if (!fields.build(dbRoot, fieldList)) {

@@ -17,6 +17,13 @@
 #include <QTranslator>
 #include "db/demo/DemoSetup.h"
 #include "db/ui/DbUiCommands.h"
+#include "db/WellFile.h"
+#include "base/Paths.h"
+#include "base/PendingError.h"
+#include "tools/GraduationsFolder.h"
+#include "tools/ui/ToolCommands.h"
+
+#include <QFileInfo>
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -75,15 +82,22 @@ DesktopApp::~DesktopApp()
     setInteraction(m_previousInteraction);
 }
 
-bool DesktopApp::start(const QStringList &files)
+bool DesktopApp::start(const QStringList &arguments)
 {
     AppContext &app = AppContext::instance();
     app.setSettingsLoaded(false);
     initSubsystems();
+    QStringList files = arguments;
+    const bool restarted = files.removeAll(QString::fromLatin1(AppContext::kRestartedArgument)) > 0;
+    for (QString &f : files)
+        f = QFileInfo(f).absoluteFilePath();
 
-    // One running copy (the refusal is always in English).
-    if (!app.acquireInstanceLock())
+    // One running copy (the refusal is always in English); files opened
+    // from the file manager while it runs go to it.
+    m_handedOver = false;
+    if (!app.acquireInstanceLock([&] { return m_handedOver = InstanceChannel::handOver(files); }))
         return false;
+    m_channel.listen();
     // Program folder and TEMP (no message when TEMP cannot be made), Q7.buf.
     app.prepareTempFolder();
     app.loadProgramBuffer();
@@ -114,6 +128,11 @@ bool DesktopApp::start(const QStringList &files)
     if (app.dbPathStored() || db::installDemoDatabase(app, demoPlottings))
         loadInformationWithMessages(referenceData(), app.dbPath(), home);
     app.setSettingsLoaded(true);
+    // The graduations folder with its tool descriptions.
+    if (!tools::prepareGraduationsFolder(app))
+        showPendingErrorBox();
+    if (restarted)
+        takeUpWorkingWell();
 
     DocumentKinds::instance().createAll();
 
@@ -123,6 +142,7 @@ bool DesktopApp::start(const QStringList &files)
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
     db::ui::attachDbCommands(registry, m_main.get());
+    tools::ui::attachToolCommands(registry, m_main.get());
     attachHooks();
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
@@ -141,11 +161,30 @@ bool DesktopApp::start(const QStringList &files)
     p.setEditRegime(p.editRegime() != 0 ? 0u : 1u);
     m_main->postCommand(cmd::EditRegime);
 
-    if (!files.isEmpty()) {
-        MainWindow *w = m_main.get();
+    MainWindow *w = m_main.get();
+    if (!files.isEmpty())
         QMetaObject::invokeMethod(w, [w, files] { w->openFiles(files); }, Qt::QueuedConnection);
-    }
+    // Files handed over by a second copy open here, the window in front.
+    connect(&m_channel, &InstanceChannel::filesReceived, w, [w](const QStringList &paths) {
+        w->raise();
+        w->activateWindow();
+        w->openFiles(paths);
+    });
     return true;
+}
+
+// After a restart the working well of the last run is taken up again when
+// its well file still reads.
+void DesktopApp::takeUpWorkingWell()
+{
+    AppContext &app = AppContext::instance();
+    const QString number = app.workWellNumber();
+    if (app.dbPath().isEmpty() || app.workWellField().isEmpty() || number.isEmpty())
+        return;
+    db::SWellIdW id;
+    QuietErrors quiet;
+    if (db::readWellFile(joinPath(app.dbPath(), app.workWellField()), number, true, &id) && id.number() == number)
+        app.setWorkWellSelected(true);
 }
 
 void DesktopApp::attachApplicationCommands()
@@ -165,17 +204,18 @@ void DesktopApp::attachApplicationCommands()
 void DesktopApp::attachHooks()
 {
     AppContext::Hooks &h = AppContext::instance().hooks();
-    h.openDatabaseDocuments = [] {
+    h.openDatabaseDocuments = [](const QString &path) {
         int n = 0;
         for (int id : {DocKind::Research, DocKind::Plotting})
             if (const DocumentKind *k = DocumentKinds::instance().find(id))
-                n += k->documentCount();
+                n += k->documentCountUnder(path);
         return n;
     };
-    h.closeDatabaseDocuments = [] {
+    h.closeDatabaseDocuments = [](const QString &path) {
         for (int id : {DocKind::Research, DocKind::Plotting})
-            if (DocumentKind *k = DocumentKinds::instance().find(id); k && k->closeAll)
-                k->closeAll(true);
+            if (DocumentKind *k = DocumentKinds::instance().find(id); k && k->closeDocumentsUnder && !k->closeDocumentsUnder(path))
+                return false;
+        return true;
     };
     h.reloadInformation = [] {
         AppContext &a = AppContext::instance();
@@ -194,6 +234,8 @@ bool DesktopApp::shutdown()
         return true;
     m_shutDown = true;
     AppContext &app = AppContext::instance();
+    // A restarted copy listens for files in its turn.
+    m_channel.close();
     // The window is gone: only the restart hook stays.
     auto restart = app.hooks().startProcess;
     app.hooks() = AppContext::Hooks{};

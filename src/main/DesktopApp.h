@@ -5,6 +5,7 @@
 // and down again (settings saved when they were loaded, TEMP removed,
 // restart after a language switch).
 
+#include "app/InstanceChannel.h"
 #include "base/ui/GuiInteraction.h"
 
 #include <QObject>
@@ -23,8 +24,14 @@ public:
     ~DesktopApp() override;
 
     // Start-up. False: the program ends without a main window (the reason
-    // has been shown). `files` are opened once the window is up.
-    bool start(const QStringList &files = {});
+    // has been shown, or the files went to the running copy: handedOver()).
+    // `arguments` are the files to open once the window is up; a leading
+    // "--restarted" (a restart after a language switch) also takes up the
+    // stored working well again.
+    bool start(const QStringList &arguments = {});
+    // The files were given to the copy already running; this one ends
+    // quietly.
+    bool handedOver() const { return m_handedOver; }
     // Shutdown, after the event loop has ended or after a failed start.
     // False when a settings value could not be written.
     bool shutdown();
@@ -40,7 +47,11 @@ private:
     void attachApplicationCommands();
     void attachHooks();
 
+    void takeUpWorkingWell();
+
     GuiInteraction m_gui;
+    InstanceChannel m_channel;
+    bool m_handedOver = false;
     UserInteraction *m_previousInteraction = nullptr;
     std::unique_ptr<MainWindow> m_main;
     bool m_shutDown = false;

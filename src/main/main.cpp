@@ -25,6 +25,8 @@ int main(int argc, char **argv)
         desktop.installTerminationHandlers();
         if (desktop.start(files))
             rc = app.exec();
+        else if (desktop.handedOver())
+            rc = 0; // the running copy opens the files
         if (!desktop.shutdown() && rc == 0)
             rc = 1;
     }

@@ -197,6 +197,25 @@ bool CQ7PlnDoc::saveAs(const QString &path)
     return true;
 }
 
+QString CQ7PlnDoc::curveLabel(int index) const
+{
+    if (index < 0 || size_t(index) >= m_data.curves.size())
+        return QString();
+    const SCrvPlnW &c = m_data.curves[size_t(index)];
+    QString name = size_t(index) < m_data.view.entries.size() ? m_data.view.entries[size_t(index)].name() : QString();
+    if (name.isEmpty())
+        name = c.name();
+    const QString label = c.runLabel();
+    return label.isEmpty() ? name : label + QLatin1Char('\\') + name;
+}
+
+bool CQ7PlnDoc::holdsCurve(const QString &research, const QString &run, const QString &name) const
+{
+    return std::any_of(m_data.curves.begin(), m_data.curves.end(), [&](const SCrvPlnW &c) {
+        return c.researchName() == research && c.runName() == run && c.name() == name;
+    });
+}
+
 void CQ7PlnDoc::recomputeDepthRange()
 {
     bool any = false;
@@ -300,6 +319,7 @@ int CQ7PlnDoc::addCurve(const SCrvPlnW &curve, int preferred, const AddCurveSett
     if (m_data.curves.size() == 1)
         Q_EMIT firstCurveAdded();
     Q_EMIT changed();
+    Q_EMIT curveAdded(int(m_data.curves.size()) - 1);
     return int(m_data.curves.size()) - 1;
 }
 

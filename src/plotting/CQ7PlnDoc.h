@@ -87,6 +87,15 @@ public:
     bool exchangeCurve(int index, const SCrvPlnW &curve);
     bool removeCurve(int index);
 
+    // The label of curve `index` as the Plotting shows it (header, lists):
+    // its Run label, a backslash and the name of its view entry (the name
+    // the user gave it in the Plotting; the curve's database name when the
+    // entry has none).
+    QString curveLabel(int index) const;
+    // Whether the Plotting holds the database curve `name` of that Research
+    // and Run folder.
+    bool holdsCurve(const QString &research, const QString &run, const QString &name) const;
+
     DepthRange depthRange() const { return m_range; }
     void recomputeDepthRange();
 
@@ -112,6 +121,8 @@ Q_SIGNALS:
     void changed();
     // The first curve was added: the views scroll to the top of the range.
     void firstCurveAdded();
+    // A curve was added: the views scroll their strips to show it.
+    void curveAdded(int index);
     void modifiedChanged(bool modified);
 
 private:

@@ -201,7 +201,10 @@ void CQ7PlnPaint::drawGrid(QPainter &p, const ViewGeometry &g) const
             p.save();
             p.setClipRect(QRect(dcx + 1, plotTop + 1, std::max(0, g.depthColWidth - 1), plotBottom - plotTop - 1));
             const QString label = formatText(QStringLiteral("%4i"), {line.depth / 100});
-            p.drawText(QRect(dcx + 2, y - g.ch / 2, std::max(0, g.depthColWidth - 4), g.ch), Qt::AlignLeft | Qt::AlignVCenter, label);
+            // Centred on its line, but kept whole inside the plot area: the
+            // label of a line at the window's top or bottom edge moves in.
+            const int labelTop = std::clamp(y - g.ch / 2, plotTop + 1, std::max(plotTop + 1, plotBottom - g.ch));
+            p.drawText(QRect(dcx + 2, labelTop, std::max(0, g.depthColWidth - 4), g.ch), Qt::AlignLeft | Qt::AlignVCenter, label);
             p.restore();
         }
     }
@@ -370,7 +373,11 @@ bool CQ7PlnPaint::continueSecondStage(QPainter &p, std::int64_t budget)
                 QRect cell;
                 if (headerCell(g, s.curve, &cell)) {
                     p.setPen(ink(e.colour()));
-                    const QRect values(cell.left() + 1, cell.top() + g.ch, cell.width() - 2, g.ch);
+                    // The edge values keep half a letter from the cell's
+                    // edges, so the numbers of neighbouring strips never
+                    // touch across the line between them.
+                    const int gap = std::max(2, g.cw / 2);
+                    const QRect values(cell.left() + gap, cell.top() + g.ch, cell.width() - 2 * gap, g.ch);
                     p.save();
                     p.setClipRect(cell);
                     p.fillRect(values, m_style.printer ? QColor(Qt::white) : m_style.background);
@@ -427,17 +434,46 @@ bool CQ7PlnPaint::continueSecondStage(QPainter &p, std::int64_t budget)
     return s.phase == Stage::Done;
 }
 
+CQ7PlnPaint::HiddenStrips CQ7PlnPaint::hiddenStrips(const ViewGeometry &g) const
+{
+    HiddenStrips h;
+    if (m_style.printer || m_state.review || g.shownStrips <= 0)
+        return h;
+    const int size = std::max(6, g.ch * 3 / 4);
+    const int top = std::max(0, (g.ch - size) / 2);
+    if (g.firstStrip > 0) {
+        h.left = g.firstStrip;
+        const int x = g.slotX(g.firstStrip) + 2;
+        h.leftMark = QRect(x, top, size * 2 / 3, size);
+    }
+    const int lastShown = g.firstStrip + g.shownStrips - 1;
+    if (lastShown < g.slotCount - 1) {
+        h.right = g.slotCount - 1 - lastShown;
+        const int x = g.slotX(lastShown) + g.stripWidth - 2 - size * 2 / 3;
+        h.rightMark = QRect(x, top, size * 2 / 3, size);
+    }
+    return h;
+}
+
 void CQ7PlnPaint::drawHeader(QPainter &p, const ViewGeometry &g) const
 {
     const auto &curves = m_doc->curves();
     const auto &entries = m_doc->view().entries;
     const QFontMetrics fm(p.font());
+    // Strips beyond the window's edges (Left/Right scroll to them, the
+    // review key shows them all): a small black triangle points to them at
+    // that edge of the header, and the curve names keep clear of it.
+    const HiddenStrips hidden = hiddenStrips(g);
     for (size_t i = 0; i < entries.size() && i < curves.size(); ++i) {
         QRect cell;
         if (!headerCell(g, int(i), &cell))
             continue;
-        const QString name = curves[i].displayName();
-        const QRect nameRect(cell.left() + 1, cell.top(), cell.width() - 2, g.ch);
+        const QString name = m_doc->curveLabel(int(i));
+        QRect nameRect(cell.left() + 1, cell.top(), cell.width() - 2, g.ch);
+        if (hidden.left && nameRect.intersects(hidden.leftMark))
+            nameRect.setLeft(hidden.leftMark.right() + 2);
+        if (hidden.right && nameRect.intersects(hidden.rightMark))
+            nameRect.setRight(hidden.rightMark.left() - 2);
         p.save();
         p.setClipRect(cell);
         if (int(i) == m_state.selectedCurve) {
@@ -463,6 +499,18 @@ void CQ7PlnPaint::drawHeader(QPainter &p, const ViewGeometry &g) const
     }
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(0, g.plotTop(), g.width, g.plotTop());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::black);
+    if (hidden.left) {
+        const QRect &m = hidden.leftMark;
+        p.drawPolygon(triangle(m.left(), m.center().y(), m.right(), m.top(), m.right(), m.bottom()));
+    }
+    if (hidden.right) {
+        const QRect &m = hidden.rightMark;
+        p.drawPolygon(triangle(m.right(), m.center().y(), m.left(), m.top(), m.left(), m.bottom()));
+    }
+    p.restore();
 }
 
 void CQ7PlnPaint::drawCursor(QPainter &p, const ViewGeometry &g) const
@@ -488,7 +536,12 @@ void CQ7PlnPaint::drawPrimitivePass(QPainter &p, const ViewGeometry &g, PrimPass
     if (!any)
         return;
     p.save();
-    p.setClipRegion(primitiveClip(g));
+    // Fills and bands stay off the depth column; arrows and texts may stand
+    // in it (a strip tag may name its cell), within the plot area.
+    if (pass == PrimPass::Background)
+        p.setClipRegion(primitiveClip(g));
+    else
+        p.setClipRect(QRect(QPoint(0, g.plotTop()), QPoint(g.width, g.plotBottom())));
     for (const SPrimPlnW &prim : m_doc->primitives())
         if (primitivePass(prim.type()) == pass)
             drawPrimitive(p, g, prim);
@@ -507,16 +560,23 @@ void CQ7PlnPaint::drawPrimitive(QPainter &p, const ViewGeometry &g, const SPrimP
     const bool screen = !m_style.printer;
     const QColor c = ink(prim.colour());
     const int strips = m_doc->view().strips();
-    const int w = g.stripWidth;
-    const int u = std::max(1, w / 15);
+    int w = g.stripWidth;
+    const int u = std::max(1, g.stripWidth / 15);
     const int plotTop = g.plotTop(), plotBottom = g.plotBottom();
     const std::int64_t wt = g.windowTop, wb = g.windowBottom();
-    // X(n): the left x of strip cell n - 1; cells beyond the layout's strips
-    // and the depth column's cell are not drawn.
+    // X(n): the left x of strip cell n - 1, and w its width. Cells beyond
+    // the layout's strips are not drawn; the strip number is not checked
+    // against the depth column: its cell is the depth column itself.
     auto cellX = [&](int n, int *x) {
-        if (n < 1 || n > strips || g.cellSlot(n - 1) < 0)
+        if (n < 1 || n > strips)
             return false;
-        *x = g.slotX(g.cellSlot(n - 1));
+        if (g.cellSlot(n - 1) < 0) {
+            *x = g.depthColX();
+            w = g.depthColWidth;
+        } else {
+            *x = g.slotX(g.cellSlot(n - 1));
+            w = g.stripWidth;
+        }
         return true;
     };
     p.save();

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QSize>
 #include <memory>
 
@@ -33,7 +34,7 @@ struct PlotStyle {
     bool detailedGrid = true;
     bool printer = false;       // paper: white background, no screen-only tests
     bool blackAndWhite = false;
-    QColor background = QColor(0xEF, 0xEF, 0xEF);
+    QColor background = QColor(Qt::white); // the system's window colour
     QColor fineGrid = QColor(0xA0, 0xA0, 0xA0);
     QString fontFamily = QStringLiteral("Liberation Sans");
 };
@@ -83,6 +84,13 @@ public:
     bool curvePoint(const ViewGeometry &g, int curve, std::int64_t depth, int *x, int *y) const;
     // The header cell of a curve: its pixel range and the row of its level.
     bool headerCell(const ViewGeometry &g, int curve, QRect *cell) const;
+    // Strips beyond the left and right edges of the window (none in review
+    // mode and on paper), and where the header marks them.
+    struct HiddenStrips {
+        int left = 0, right = 0;
+        QRect leftMark, rightMark;
+    };
+    HiddenStrips hiddenStrips(const ViewGeometry &g) const;
 
 private:
     struct Stage;

@@ -34,7 +34,9 @@ PlotStyle currentPlotStyle()
     s.detailedGrid = gi.detailedGrid();
     if (qGuiApp) {
         const QPalette pal = QGuiApplication::palette();
-        s.background = pal.color(QPalette::Button);
+        // The window colour of the system (white unless the user chose
+        // otherwise), not the button face of dialogs.
+        s.background = pal.color(QPalette::Base);
         s.fineGrid = pal.color(QPalette::Dark);
     }
     return s;

@@ -1,5 +1,6 @@
 #include "plotting/DemoPlottings.h"
 
+#include "base/Messages.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/PendingError.h"
@@ -17,6 +18,16 @@
 namespace kvelt::plotting {
 
 namespace {
+
+// Texts of the demo Plottings, in the interface language they are made in.
+namespace DemoText {
+constexpr int Correlation = 17240;
+constexpr int Primitives = 17241;
+constexpr int ProductionLogging = 17242;
+constexpr int Reservoir = 17243;
+constexpr int Marker = 17244;
+constexpr int PressureCurve = 17245;
+} // namespace DemoText
 
 constexpr std::uint32_t kLevelColours[8] = {0xC00000, 0x000080, 0x0000FF, 0x008000, 0xC000C0, 0xC0C000, 0x808000, 0x000000};
 
@@ -100,7 +111,7 @@ db::DbCurve pressureCurve(const db::SCrvW &like)
 {
     db::DbCurve c;
     c.desc.setMnemonic(QStringLiteral("PRS"));
-    c.desc.setName(QStringLiteral("Pressure"));
+    c.desc.setName(msg(DemoText::PressureCurve));
     c.desc.setTop(like.top());
     c.desc.setStep(like.step() ? like.step() : 10);
     const std::int64_t n = std::max(0, like.count());
@@ -165,7 +176,7 @@ bool createDemoPlottings(const QString &wellDir, int *written, QString *error)
                 place(d, r, *ilr, 2, 2, 0, 0x0000C0);
                 if (const db::SCrvW *sp = r.find(QStringLiteral("SP")))
                     place(d, r, *sp, 2, 2, 1, 0xC00000);
-                if (!save(resDir, QStringLiteral("Correlation GR-ILR"), d, &count, error))
+                if (!save(resDir, msg(DemoText::Correlation), d, &count, error))
                     return false;
 
                 // Every primitive type over GR and ILR.
@@ -179,14 +190,14 @@ bool createDemoPlottings(const QString &wellDir, int *written, QString *error)
                 const auto tp = [&](int k) { return t0 + k * u; };
                 p.primitives.push_back(primitive(7, tp(0), tp(1), QStringLiteral(u"<Л2> <П5>"), kPrimitiveTypes[7].colour));
                 p.primitives.push_back(primitive(6, tp(2), tp(4), QStringLiteral(u"<1К1> <2КП>"), kPrimitiveTypes[6].colour));
-                p.primitives.push_back(primitive(0, tp(1) + 300, 0, QStringLiteral(u"<Т>\"Пласт-коллектор\" <П4> <ГЛ> <ВН>"), 0));
+                p.primitives.push_back(primitive(0, tp(1) + 300, 0, QStringLiteral(u"<Т>\"") + msg(DemoText::Reservoir) + QStringLiteral(u"\" <П4> <ГЛ> <ВН>"), 0));
                 p.primitives.push_back(primitive(1, tp(2), 0, QStringLiteral(u"<П5> <ГЛ> <В>"), kPrimitiveTypes[1].colour));
                 p.primitives.push_back(primitive(2, tp(2), tp(3), QStringLiteral(u"<П5> <ГП> <Н>"), kPrimitiveTypes[2].colour));
                 p.primitives.push_back(primitive(3, tp(4), 0, QStringLiteral(u"<П5> <ГЛ>"), kPrimitiveTypes[3].colour));
                 p.primitives.push_back(primitive(4, tp(5), 0, QStringLiteral(u"<П5> <ГП>"), kPrimitiveTypes[4].colour));
-                p.primitives.push_back(primitive(5, tp(1), 0, QStringLiteral(u"<К1> <П> <Т>\"Отбивка\""), kPrimitiveTypes[5].colour));
+                p.primitives.push_back(primitive(5, tp(1), 0, QStringLiteral(u"<К1> <П> <Т>\"") + msg(DemoText::Marker) + QStringLiteral(u"\""), kPrimitiveTypes[5].colour));
                 p.primitives.push_back(primitive(6, tp(5), tp(6), QStringLiteral(u"<1К2> <2КЛ>"), 0xC0FFC0));
-                if (!save(resDir, QStringLiteral("Primitives"), p, &count, error))
+                if (!save(resDir, msg(DemoText::Primitives), p, &count, error))
                     return false;
                 doneOpen = true;
             }
@@ -211,7 +222,7 @@ bool createDemoPlottings(const QString &wellDir, int *written, QString *error)
                 place(d, r, *lmm, 1, 1, 1, 0x000000);
                 place(d, r, *tem, 2, 1, 0, 0x0000FF);
                 place(d, r, *prs, 3, 1, 0, 0xC00000);
-                if (!save(resDir, QStringLiteral("Production logging"), d, &count, error))
+                if (!save(resDir, msg(DemoText::ProductionLogging), d, &count, error))
                     return false;
                 doneCased = true;
             }

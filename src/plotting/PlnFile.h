@@ -28,7 +28,8 @@ namespace kvelt::plotting {
 
 namespace PlnMsg {
 inline constexpr int SaveChanges = 17160;     // "Save changes to the Plotting \"%s\"?"
-inline constexpr int InfoWritten = 17161;
+inline constexpr int InfoWritten = 17161;     // "Do you really want to write changes to the document?"
+inline constexpr int SameName = 17153;        // "Document with the same name already exists.\n..."
 inline constexpr int ViewingOnly = 17163;     // "This Plotting is for viewing only\nand cannot be saved"
 inline constexpr int NotWritten = 17174;      // "The Plotting could not be wrote"
 inline constexpr int CannotRead = 17178;      // "The Plotting \"%s\"\ncannot be read"

@@ -77,12 +77,6 @@ bool SCrvPlnW::drawable() const
     return loaded && count() > 0 && std::int64_t(values.size()) >= count() && step() > 0;
 }
 
-QString SCrvPlnW::displayName() const
-{
-    const QString label = runLabel();
-    return label.isEmpty() ? name() : label + QLatin1Char('\\') + name();
-}
-
 SCrvPlnW SCrvPlnW::fromLegacy(const QByteArray &legacy)
 {
     // The legacy descriptor: mnemonic char[4] at 0, name char[36] at 4,

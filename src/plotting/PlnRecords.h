@@ -61,8 +61,6 @@ struct SCrvPlnW {
     // Values that can be drawn: loaded, a count within the array and a step.
     bool drawable() const;
     bool isTemporary() const { return (flags() & kTemporaryOutput) != 0; }
-    // "label\name" as the header and lists show it.
-    QString displayName() const;
 
     // Legacy SCrvPlnA (172 bytes): the 132-byte legacy descriptor, then
     // char[20], char[12] and char[8] with the three names.

@@ -81,6 +81,8 @@ CToolBD defaultToolBase(Language lang)
 bool installDefaultToolFile(const QString &gradDir)
 {
     const QString path = CToolBD::filePath(gradDir);
+    if (path.isEmpty())
+        return raiseError(msgf(ToolMsg::FileCannotBeCreated, {CToolBD::fileName()}));
     if (QFileInfo::exists(path))
         return true;
     QDir().mkpath(gradDir);

@@ -167,7 +167,13 @@ QString CToolBD::fileName(Language lang)
     return lang == Language::English ? QStringLiteral("Tools") : QStringLiteral("Аппаратура");
 }
 
-QString CToolBD::filePath(const QString &gradDir) { return joinPath(gradDir, fileName()); }
+QString CToolBD::filePath(const QString &gradDir)
+{
+    // Never relative to the current directory.
+    if (gradDir.isEmpty() || !QFileInfo(gradDir).isAbsolute())
+        return QString();
+    return joinPath(gradDir, fileName());
+}
 
 bool CToolBD::parse(const QByteArray &data, std::vector<Tool> *out)
 {
@@ -325,7 +331,7 @@ Exchange CToolBD::exportTool(int t, const QString &dir, QString *writtenPath) co
     if (!checkFileNamePart(tool.name()))
         return Exchange::Failed;
     const QString path = exportFilePath(dir, tool.name(), QStringLiteral(".exptoo"));
-    if (!askYesNo(msgf(ToolMsg::ExportToolQuestion, {tool.name(), path})))
+    if (!askYesNo(msgf(ToolMsg::ExportToolQuestion, {tool.name(), path}), Answer::No))
         return Exchange::Cancelled;
     if (!writeFileAtomic(path, toolExportBytes(tool))) {
         raiseError(msgf(ToolMsg::FileCannotBeCreated, {path}));
@@ -343,7 +349,7 @@ Exchange CToolBD::exportModule(int t, int m, const QString &dir, QString *writte
     if (!checkFileNamePart(module.name()))
         return Exchange::Failed;
     const QString path = exportFilePath(dir, module.name(), QStringLiteral(".expmod"));
-    if (!askYesNo(msgf(ToolMsg::ExportModuleQuestion, {module.name(), tool.name(), path})))
+    if (!askYesNo(msgf(ToolMsg::ExportModuleQuestion, {module.name(), tool.name(), path}), Answer::No))
         return Exchange::Cancelled;
     if (!writeFileAtomic(path, moduleExportBytes(tool, module))) {
         raiseError(msgf(ToolMsg::FileCannotBeCreated, {path}));
@@ -373,7 +379,7 @@ Exchange CToolBD::importTool(const QString &path, int *index)
             return Exchange::Failed;
     const int existing = findTool(tool.name());
     if (existing >= 0) {
-        if (!askYesNo(msg(ToolMsg::ToolAlreadyInList)))
+        if (!askYesNo(msg(ToolMsg::ToolAlreadyInList), Answer::No))
             return Exchange::Cancelled;
         tools[size_t(existing)] = std::move(tool);
         if (index)
@@ -415,7 +421,7 @@ Exchange CToolBD::importModule(const QString &path, int *index, int *moduleIndex
         *index = t;
     const int existing = findModule(tool, module.name());
     if (existing >= 0) {
-        if (!askYesNo(msg(ToolMsg::ModuleAlreadyInList)))
+        if (!askYesNo(msg(ToolMsg::ModuleAlreadyInList), Answer::No))
             return Exchange::Cancelled;
         tool.modules[size_t(existing)] = std::move(module);
         if (moduleIndex)

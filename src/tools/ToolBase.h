@@ -37,6 +37,8 @@ public:
     // "Tools" with the English interface, "Аппаратура" with the Russian one.
     static QString fileName();
     static QString fileName(Language lang);
+    // The file in an absolute graduations folder; empty for a folder that is
+    // empty or relative.
     static QString filePath(const QString &gradDir);
 
     // Reads a tool description file; a legacy ANSI file is converted to the

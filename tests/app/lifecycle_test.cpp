@@ -207,9 +207,14 @@ TEST_F(Lifecycle, SystemOptionsApplyWithItsEffects)
     ctx.loadSettings();
     ctx.setDbPath(QStringLiteral("/data/db"));
     int closed = 0, reloaded = 0, recoloured = 0, redrawn = 0, open = 2;
+    bool closeCancelled = false;
     auto &h = ctx.hooks();
-    h.openDatabaseDocuments = [&] { return open; };
-    h.closeDatabaseDocuments = [&] { ++closed; };
+    h.openDatabaseDocuments = [&](const QString &path) { return path.isEmpty() ? open : 0; };
+    h.closeDatabaseDocuments = [&](const QString &path) {
+        EXPECT_TRUE(path.isEmpty());
+        ++closed;
+        return !closeCancelled;
+    };
     h.reloadInformation = [&] { ++reloaded; };
     h.recolourProgramDocuments = [&] { ++recoloured; };
     h.redrawAllViews = [&] { ++redrawn; };
@@ -249,6 +254,19 @@ TEST_F(Lifecycle, SystemOptionsApplyWithItsEffects)
     EXPECT_EQ(ui.events[0].text, msg(57089) + msg(16404));
     EXPECT_EQ(ui.events[0].icon, MsgIcon::None);
 
+    // A modified document whose save question was cancelled stays open: the
+    // database and the working well stay as they were.
+    ui.clear();
+    closeCancelled = true;
+    ctx.setWorkWellSelected(true);
+    o.dbPath = QStringLiteral("/data/kept");
+    applySystemOptions(ctx, o, ctx.editorColorizer());
+    EXPECT_EQ(ctx.dbPath(), QStringLiteral("/data/DB"));
+    EXPECT_TRUE(ctx.workWellSelected());
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(reloaded, 1);
+    closeCancelled = false;
+
     // Without open documents: no message, the well is still cleared.
     ui.clear();
     open = 0;
@@ -257,7 +275,7 @@ TEST_F(Lifecycle, SystemOptionsApplyWithItsEffects)
     applySystemOptions(ctx, o, ctx.editorColorizer());
     EXPECT_TRUE(ui.events.empty());
     EXPECT_FALSE(ctx.workWellSelected());
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closed, 2);
     EXPECT_EQ(reloaded, 2);
 
     o.blanksPath = QString(256, u'b');

@@ -28,11 +28,13 @@ QByteArray stored(SettingsRoot root, const char *name)
     return SettingsStore::instance().read(root, str(name)).value_or(QByteArray("<missing>"));
 }
 
-// A fresh application state loaded from the store as start-up does.
-AppContext &loadFresh()
+// A fresh application state loaded from the store as start-up does, on a
+// system whose locale gives `locale` (Russian unless said otherwise).
+AppContext &loadFresh(Language locale = Language::Russian)
 {
     AppContext::resetInstance();
     AppContext &ctx = AppContext::instance();
+    ctx.setFirstStartLanguage(locale);
     ctx.loadSettings();
     return ctx;
 }
@@ -188,6 +190,18 @@ TEST_F(Settings, WrongSizedRecordsAreDefaulted)
     EXPECT_EQ(ctx.programInfo().englishInterface(), 0u);
     EXPECT_EQ(ctx.interfaceLanguageFromSettings(), Language::Russian);
     EXPECT_EQ(ctx.editorColorizer().plainTextColour(), 0x00FF00u);
+}
+
+// A first start takes the language of the system locale; once "Program
+// Info" is stored, the locale no longer matters.
+TEST_F(Settings, FirstStartLanguageFollowsTheLocale)
+{
+    EXPECT_EQ(loadFresh(Language::English).interfaceLanguageFromSettings(), Language::English);
+    EXPECT_EQ(loadFresh(Language::Russian).interfaceLanguageFromSettings(), Language::Russian);
+    AppContext &ctx = loadFresh(Language::English);
+    ctx.setSettingsLoaded(true);
+    ASSERT_TRUE(ctx.saveSettings());
+    EXPECT_EQ(loadFresh(Language::Russian).interfaceLanguageFromSettings(), Language::English);
 }
 
 TEST_F(Settings, GraphicInfoDefaultsOnlyItsListedFields)

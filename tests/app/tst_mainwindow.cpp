@@ -92,6 +92,8 @@ void TstMainWindow::cleanupTestCase() { m_env.reset(); }
 std::unique_ptr<DesktopApp> TstMainWindow::startProgram()
 {
     AppContext::resetInstance();
+    // A system with a Russian locale: a first start is in Russian.
+    AppContext::instance().setFirstStartLanguage(Language::Russian);
     CommandRegistry::instance().clear();
     DocumentKinds::instance().clear();
     auto app = std::make_unique<DesktopApp>();
@@ -144,6 +146,7 @@ void TstMainWindow::unreadableCurveNamesEndStartUp()
     test::TestEnv env;
     env.writeFile(QStringLiteral("home/Имена кривых"), QByteArray("not a reference file"));
     AppContext::resetInstance();
+    AppContext::instance().setFirstStartLanguage(Language::Russian);
     CommandRegistry::instance().clear();
     DocumentKinds::instance().clear();
     DesktopApp app;
@@ -315,6 +318,8 @@ void TstMainWindow::englishAfterRestart()
     // titled by the status text, filtered by the kind, starts in the Blank
     // folder, and the chosen file goes to the kind.
     QVERIFY(!w->commandAction(cmd::BlankOpen)->isEnabled());
+    w->attachOpenCommand(cmd::BlankOpen, DocKind::Blank);
+    QVERIFY(!w->commandAction(cmd::BlankOpen)->isEnabled()); // the kind opens no files yet
     const QString blank = m_env->writeFile(QStringLiteral("blanks/Standard.q7bln"), QByteArray("x"));
     AppContext::instance().setBlanksPath(QFileInfo(blank).absolutePath());
     QStringList opened;

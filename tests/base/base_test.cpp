@@ -6,6 +6,8 @@
 #include "base/Messages.h"
 #include "base/Names.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
+#include "base/RecordLayout.h"
 #include "base/PendingError.h"
 #include "base/SettingsStore.h"
 #include "common/TestEnv.h"
@@ -15,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -252,4 +257,70 @@ TEST(LinearSolver, PivotsSolvesAndRefusesSingularSystems)
     EXPECT_FALSE(kvelt::solveLinear(s, 3, x));
     EXPECT_FALSE(kvelt::solveLinear(s, 0, x));
     EXPECT_EQ(x, (std::vector<double>{7, 7}));
+}
+
+// A private runtime folder is never one another user could have prepared:
+// a folder open to others, a symbolic link or a plain file in its place
+// gives a fresh private folder, and the link's target is left alone.
+TEST(Paths, PrivateRuntimeFolderRefusesWhatIsNotPrivate)
+{
+    test::TestEnv env;
+    const QString tmp = env.root() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QString expected = tmp + QStringLiteral("/kvelt-runtime-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(expected);
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 0777;
+    };
+
+    // Made fresh, then reused while it stays private.
+    bool fresh = true;
+    EXPECT_EQ(privateRuntimeDir(tmp, &fresh), expected);
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(mode(expected), 0700u);
+    EXPECT_EQ(privateRuntimeDir(tmp, &fresh), expected);
+
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const auto elsewhereMode = mode(elsewhere);
+    const struct {
+        const char *what;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"open to others", [&] { ::chmod(path.constData(), 0777); }},
+        {"a symbolic link", [&] {
+             QDir(expected).removeRecursively();
+             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), path.constData()), 0);
+         }},
+        {"a file", [&] {
+             ::unlink(path.constData());
+             QFile f(expected);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const auto &c : cases) {
+        c.prepare();
+        const QString dir = privateRuntimeDir(tmp, &fresh);
+        EXPECT_TRUE(fresh) << c.what;
+        EXPECT_NE(dir, expected) << c.what;
+        EXPECT_TRUE(dir.startsWith(expected + QLatin1Char('-'))) << c.what;
+        EXPECT_EQ(mode(dir), 0700u) << c.what;
+        QDir(dir).removeRecursively();
+    }
+    EXPECT_EQ(mode(elsewhere), elsewhereMode); // never changed through the link
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+// Text dumps show integer fields as integers, whatever their size.
+TEST(RecordLayout, TextDumpsPrintIntegersAsIntegers)
+{
+    static constexpr FieldSpec fields[] = {{"top", 0, 4, FieldKind::I32}, {"count", 4, 4, FieldKind::U32}, {"big", 8, 8, FieldKind::I64}};
+    QByteArray raw(16, '\0');
+    ByteWriter w(&raw);
+    w.i32(100000);
+    w.u32(4000000000u);
+    w.i64(-123456789012345LL);
+    EXPECT_EQ(layoutToText(raw, fields), QStringLiteral("top = 100000\ncount = 4000000000\nbig = -123456789012345\n"));
 }

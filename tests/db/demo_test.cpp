@@ -4,6 +4,7 @@
 #include "db/RunFile.h"
 #include "db/demo/DemoDatabase.h"
 #include "app/refs/ReferenceData.h"
+#include "app/refs/ReferenceText.h"
 #include "base/AtomicFile.h"
 #include "base/Bytes.h"
 #include "base/Messages.h"
@@ -11,6 +12,8 @@
 #include "common/TestEnv.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace kvelt;
@@ -22,10 +25,14 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
     const QString dir = env.root() + QStringLiteral("/demo");
     DemoSummary s;
     QString error;
+    setInterfaceLanguage(Language::English);
     ASSERT_TRUE(buildDemoDatabase(dir, &s, &error)) << error.toStdString();
-    EXPECT_EQ(s.wells, 6); // three wells under the field names of each language
+    EXPECT_EQ(s.wells, 3);
     EXPECT_FALSE(buildDemoDatabase(dir, &s, &error)); // an existing database is not overwritten
 
+    // One database in both languages: each "Information" lists the same
+    // fields (folders), so both interfaces see the same three wells.
+    QStringList fieldsSeen[2];
     for (Language lang : {Language::English, Language::Russian}) {
         setInterfaceLanguage(lang);
         ReferenceData refs;
@@ -53,6 +60,7 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
                 }
             }
         }
+        fieldsSeen[lang == Language::English ? 0 : 1] = fields.names();
         EXPECT_EQ(wells, 3);
         EXPECT_GE(runs, 10);
         EXPECT_GT(points, 0);
@@ -60,7 +68,20 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
         EXPECT_GT(down, 0);
     }
 
+    EXPECT_EQ(fieldsSeen[0], fieldsSeen[1]);
+    // The lists other than the fields are translated.
+    {
+        ReferenceData en, ru;
+        setInterfaceLanguage(Language::English);
+        ASSERT_TRUE(en.loadInformation(dir, programDataDir()));
+        setInterfaceLanguage(Language::Russian);
+        ASSERT_TRUE(ru.loadInformation(dir, programDataDir()));
+        EXPECT_NE(en.wellTypes().items(), ru.wellTypes().items());
+        EXPECT_NE(en.conditionNames(), ru.conditionNames());
+    }
+
     // Deterministic: a second build gives the same Run files.
+    setInterfaceLanguage(Language::English);
     const QString again = env.root() + QStringLiteral("/again");
     ASSERT_TRUE(buildDemoDatabase(again, &s, &error));
     QDirIterator it(dir, {QStringLiteral("Q7.q7log")}, QDir::Files, QDirIterator::Subdirectories);
@@ -73,5 +94,61 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
         EXPECT_EQ(a, b) << p.toStdString();
         ++compared;
     }
-    EXPECT_GT(compared, 20);
+    EXPECT_GE(compared, 10);
+}
+
+// The default plotting scale of every curve type draws the demo curves of
+// that type without wrapping (from 0 across a full strip), in both
+// languages' tables; types without a single range give 0 (automatic).
+TEST(DemoDatabase, DefaultScalesFitTheDemoCurves)
+{
+    test::TestEnv env;
+    const QString dir = env.root() + QStringLiteral("/demo");
+    QString error;
+    setInterfaceLanguage(Language::English);
+    ASSERT_TRUE(buildDemoDatabase(dir, nullptr, &error)) << error.toStdString();
+    ReferenceData tables[2];
+    for (int k = 0; k < 2; ++k) {
+        const Language lang = k == 0 ? Language::English : Language::Russian;
+        QFile f(QStringLiteral(":/defaults/curve-names.%1.txt").arg(k == 0 ? QStringLiteral("en") : QStringLiteral("ru")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        setInterfaceLanguage(lang);
+        const QString path = env.writeFile(curveNamesFileName(lang), encodeReferenceText(QString::fromUtf8(f.readAll())));
+        ASSERT_TRUE(tables[k].loadCurveNames(path)) << k;
+    }
+    setInterfaceLanguage(Language::English);
+    const CurveNamesTable &en = tables[0].curveNames(), &ru = tables[1].curveNames();
+    ASSERT_EQ(en.count(), ru.count());
+    for (int i = 0; i < en.count(); ++i) {
+        EXPECT_EQ(en.entry(i).mnemonic, ru.entry(i).mnemonic);
+        EXPECT_EQ(en.entry(i).scale, ru.entry(i).scale) << en.entry(i).mnemonic.toStdString();
+    }
+
+    struct Seen {
+        std::int64_t lo = 0, hi = 0;
+        bool any = false;
+    };
+    std::map<QString, Seen> seen;
+    QDirIterator it(dir, {QStringLiteral("Q7.q7log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        RunData run;
+        ASSERT_TRUE(readAllCurves(QFileInfo(it.next()).absolutePath(), &run));
+        for (const DbCurve &c : run.curves) {
+            Seen &s = seen[c.desc.mnemonic()];
+            s.lo = s.any ? std::min<std::int64_t>(s.lo, c.desc.minValue()) : c.desc.minValue();
+            s.hi = s.any ? std::max<std::int64_t>(s.hi, c.desc.maxValue()) : c.desc.maxValue();
+            s.any = true;
+        }
+    }
+    ASSERT_GE(seen.size(), 6u);
+    for (const auto &[mnemonic, s] : seen) {
+        ASSERT_GE(en.indexOf(mnemonic), 0) << mnemonic.toStdString();
+        const std::int64_t scale = en.defaultScaleOf(mnemonic);
+        if (scale == 0)
+            continue; // automatic
+        EXPECT_GE(s.lo, 0) << mnemonic.toStdString();
+        EXPECT_LE(s.hi, scale * 10000) << mnemonic.toStdString() << " up to " << s.hi / 10000.0 << ", scale " << scale;
+        // A realistic range, not one so wide that the curve is a line.
+        EXPECT_GE(s.hi - s.lo, scale * 10000 / 10) << mnemonic.toStdString();
+    }
 }

@@ -4,6 +4,9 @@
 // curves dialog on that well.
 #include "common/QtTestMain.h"
 #include "db/ui/CrvDlg.h"
+#include "db/ui/DbUiCommon.h"
+#include "plotting/CQ7PlnDoc.h"
+#include "plotting/ui/CQ7PlnFrm.h"
 #include "db/ui/DbUiCommands.h"
 #include "db/ui/WellDialogs.h"
 #include "app/AppContext.h"
@@ -57,15 +60,47 @@ void TstDbCommands::chooseWellAndBrowseCurves()
     QVERIFY(reg.isEnabled(cmd::Curves));
 
     int curves = -1;
+    QString research, run, name;
     QTimer::singleShot(200, [&] {
         auto *dlg = dynamic_cast<db::ui::CCrvDlg *>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         curves = dlg->curves()->count();
+        research = dlg->panel().researchName();
+        run = dlg->panel().runFolder();
+        name = dlg->curves()->count() ? dlg->curves()->item(0)->text() : QString();
         dlg->reject();
     });
     QVERIFY(reg.execute(cmd::Curves));
-    QVERIFY(curves > 0);
+    QVERIFY(curves > 1);
+
+    // With a Plotting active that holds the first curve, the curves dialog
+    // writes that curve in red and no other.
+    QVERIFY(reg.execute(cmd::PlotNew));
+    auto *frame = qobject_cast<plotting::CQ7PlnFrm *>(app.mainWindow()->activeChildFrame());
+    QVERIFY(frame);
+    plotting::SCrvPlnW held;
+    db::SCrvW d;
+    d.setName(name);
+    held.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    held.setResearchName(research);
+    held.setRunName(run);
+    frame->document()->curves().push_back(held);
+    QList<bool> red;
+    QTimer::singleShot(200, [&] {
+        auto *dlg = dynamic_cast<db::ui::CCrvDlg *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        for (int i = 0; i < dlg->curves()->count(); ++i)
+            red << dlg->curves()->item(i)->data(db::ui::kHeldRole).toBool();
+        dlg->reject();
+    });
+    QVERIFY(reg.execute(cmd::Curves));
+    QCOMPARE(red.size(), curves);
+    QCOMPARE(red.count(true), 1);
+    QVERIFY(red.first());
+    frame->document()->curves().clear();
+    frame->document()->setModified(false);
     app.mainWindow()->close();
     app.shutdown();
 }

@@ -103,7 +103,6 @@ TEST(PlotRender, PrimitivesOutsideTheLayoutDrawNothing)
     const Case cases[] = {
         {7, u"<Л2> <П40>"},   // beyond the layout's strips
         {7, u"<Л3> <П2>"},    // left after right
-        {1, u"<П1>"},         // the depth column's cell
         {5, u"<К1> <Т>\"x\""}, // depth outside the curve (top 0)
         {6, u"<1К1> <2К1>"},  // a fill between a curve and itself
         {6, u"<1К1>"},        // no second boundary
@@ -118,6 +117,83 @@ TEST(PlotRender, PrimitivesOutsideTheLayoutDrawNothing)
         p.text = QString::fromUtf16(c.text);
         f.doc.primitives() = {p};
         EXPECT_EQ(f.render(), before) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+// The template texts of the editor name cell 1, which is the depth column
+// of a new Plotting: a text and an arrow there are drawn in the depth
+// column, not dropped.
+TEST(PlotRender, PrimitivesInTheDepthColumnCellAreDrawn)
+{
+    Fixture f;
+    ASSERT_EQ(f.doc.view().depthPos(), 0);
+    const QImage before = f.render();
+    const ViewGeometry g = f.paint.geometryFor(before.size());
+    for (const auto &[type, text] : {std::pair{0, u"<Т>\"WWWW\" <П1> <ГЛ> <ВН>"}, std::pair{1, u"<П1> <ГЛ> <В>"}}) {
+        SPrimPlnW p;
+        p.setType(type);
+        p.setTop(100400);
+        p.setColour(0x00FF00);
+        p.text = QString::fromUtf16(text);
+        f.doc.primitives() = {p};
+        const QImage img = f.render();
+        int inColumn = 0;
+        for (int y = g.plotTop(); y <= g.plotBottom(); ++y)
+            for (int x = g.depthColX(); x <= g.depthColX() + g.depthColWidth; ++x)
+                inColumn += img.pixel(x, y) == rgb(0x00FF00);
+        EXPECT_GT(inColumn, 10) << type;
+    }
+}
+
+// The header names a curve by its view entry (the label the user gave it
+// in the Plotting), not by its database name.
+TEST(PlotRender, HeaderShowsTheViewEntryName)
+{
+    Fixture f;
+    const QImage before = f.render();
+    const ViewGeometry g = f.paint.geometryFor(before.size());
+    const QRect header(0, 0, before.width(), g.plotTop());
+    db::SCrvW renamed = f.doc.curves()[0].descriptor();
+    renamed.setName(QStringLiteral("Xamma")); // another database name
+    f.doc.curves()[0].setHead(renamed.raw.left(SCrvPlnW::kHeadSize), true);
+    EXPECT_EQ(f.render().copy(header), before.copy(header));
+    f.doc.view().entries[0].setName(QStringLiteral("Renamed"));
+    EXPECT_NE(f.render().copy(header), before.copy(header));
+    EXPECT_EQ(f.doc.curveLabel(0), QStringLiteral("00.25\\Renamed"));
+}
+
+// Labels stay whole inside the plot area: the depth label of a line at the
+// window's top is not cut by the header, and the edge values of two
+// neighbouring strips keep a gap from the line between them.
+TEST(PlotRender, LabelsStayInsideTheirPlaces)
+{
+    Fixture f;
+    f.doc.addCurve(makeCurve(QStringLiteral("SP"), QStringLiteral("SP"), 100000, 10, std::vector<std::int32_t>(2001, 620000)), -1, plainSettings());
+    f.doc.view().head.setScreenStrips(2);
+    f.doc.view().entries[0].setScale(190000); // 0..19 on the left strip
+    f.doc.view().entries[1].setScale(160000); // 62..78 on the right one
+    f.doc.view().entries[1].setOffset(20000);
+    const QImage atLine = f.render(QSize(600, 500)); // a 1000 m line at the window top
+    const ViewGeometry g = f.paint.geometryFor(atLine.size());
+    f.paint.state().windowTop = 100050;
+    const QImage offLine = f.render(QSize(600, 500));
+    const QRect aboveTop(g.depthColX() + 1, 0, g.depthColWidth - 1, g.plotTop());
+    EXPECT_EQ(atLine.copy(aboveTop), offLine.copy(aboveTop)); // nothing of the label above the plot
+    bool labelBelow = false;
+    for (int y = g.plotTop() + 1; y < g.plotTop() + g.ch && !labelBelow; ++y)
+        for (int x = g.depthColX() + 2; x < g.depthColX() + g.depthColWidth - 1 && !labelBelow; ++x)
+            labelBelow = atLine.pixel(x, y) != offLine.pixel(x, y);
+    EXPECT_TRUE(labelBelow);
+    // Around the line between the two strips, on the row of the edge values.
+    QRect left, right;
+    ASSERT_TRUE(f.paint.headerCell(g, 0, &left));
+    ASSERT_TRUE(f.paint.headerCell(g, 1, &right));
+    const QRgb bg = f.paint.style().background.rgb();
+    for (int y = left.top() + g.ch; y < left.top() + 2 * g.ch; ++y) {
+        for (int x = left.right() - 1; x <= left.right(); ++x)
+            EXPECT_EQ(atLine.pixel(x, y), bg) << x << "," << y;
+        for (int x = right.left(); x <= right.left() + 1; ++x)
+            EXPECT_EQ(atLine.pixel(x, y), bg) << x << "," << y;
     }
 }
 

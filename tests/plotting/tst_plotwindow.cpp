@@ -5,6 +5,8 @@
 #include "common/TestEnv.h"
 
 #include "app/AppContext.h"
+#include "app/refs/ReferenceData.h"
+#include "app/refs/ReferenceText.h"
 #include "base/Messages.h"
 #include "base/Paths.h"
 #include "base/UserInteraction.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -85,6 +88,19 @@ void sendKey(QWidget *w, int key)
 {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A demo database in the test's folder (with its Plottings when asked);
+// fails the test when it cannot be built.
+QString buildDemo(const kvelt::test::TestEnv &env, bool plottings, int *written = nullptr)
+{
+    const QString root = env.root() + QStringLiteral("/db");
+    QString error;
+    if (!db::buildDemoDatabase(root, nullptr, &error))
+        qFatal("demo database: %s", qPrintable(error));
+    if (plottings && !createDemoPlottingsInDatabase(root, written, &error))
+        qFatal("demo Plottings: %s", qPrintable(error));
+    return root;
 }
 
 } // namespace
@@ -199,11 +215,8 @@ private Q_SLOTS:
         kvelt::test::TestEnv env;
         ScriptedInteraction ui;
         ScopedInteraction scoped(&ui);
-        const QString root = env.root() + QStringLiteral("/db");
-        QString error;
-        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
         int written = 0;
-        QVERIFY2(createDemoPlottingsInDatabase(root, &written, &error), qPrintable(error));
+        const QString root = buildDemo(env, true, &written);
         QVERIFY(written >= 3);
         // The first well folder of the demo database.
         QString well;
@@ -235,9 +248,13 @@ private Q_SLOTS:
         }
         {
             CrvPlnDlg ex(CrvPlnDlg::Exchange, &doc, well);
-            QCOMPARE(ex.curves()->count(), 0); // nothing until a Plotting curve is chosen
+            // Every curve of the Run before a Plotting curve is chosen; then
+            // only those of its type.
+            const int all = ex.curves()->count();
+            QVERIFY(all >= 2);
             ex.plottingCurves()->setCurrentIndex(1);
             QVERIFY(ex.curves()->count() >= 1);
+            QVERIFY(ex.curves()->count() < all);
             const QString type = doc.view().entries[1].mnemonic();
             ex.curves()->setCurrentRow(0);
             ex.choose();
@@ -298,9 +315,7 @@ private Q_SLOTS:
         kvelt::test::TestEnv env;
         ScriptedInteraction ui;
         ScopedInteraction scoped(&ui);
-        const QString root = env.root() + QStringLiteral("/db");
-        QString error;
-        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
+        const QString root = buildDemo(env, false);
         // A well with at least two Researches.
         QString well;
         QStringList names;
@@ -380,10 +395,7 @@ private Q_SLOTS:
         kvelt::test::TestEnv env;
         ScriptedInteraction ui;
         ScopedInteraction scoped(&ui);
-        const QString root = env.root() + QStringLiteral("/db");
-        QString error;
-        QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
-        QVERIFY2(createDemoPlottingsInDatabase(root, nullptr, &error), qPrintable(error));
+        const QString root = buildDemo(env, true);
         // A Research folder holding the demo Plottings.
         QString well, research;
         QDirIterator it(root, {QStringLiteral("Correlation GR-ILR.q7pln")}, QDir::Files, QDirIterator::Subdirectories);
@@ -420,6 +432,35 @@ private Q_SLOTS:
         save.setName(QStringLiteral("  New one "));
         QVERIFY(save.choose());
         QCOMPARE(QFileInfo(save.chosenPath()).fileName(), QStringLiteral("New one.q7pln"));
+        // A Plotting whose extension is in capitals keeps its file name: it
+        // is listed, chosen, opened, overwritten and removed as it is.
+        const QString upper = joinPath(joinPath(well, research), QStringLiteral("Upper.Q7PLN"));
+        QVERIFY(QFile::rename(found.absoluteFilePath(), upper));
+        {
+            DocumentsDlg caps(DocumentsDlg::Open, well, QStringLiteral("101"));
+            caps.selectNode(research);
+            auto *list = caps.findChild<QListWidget *>(QStringLiteral("documents"));
+            const int row = int(caps.listed().indexOf(QStringLiteral("Upper")));
+            QVERIFY(row >= 0);
+            list->setCurrentRow(row);
+            QVERIFY(caps.choose());
+            QCOMPARE(caps.chosenPath(), upper);
+            CQ7PlnFrm *shown = openPlottingWindow(nullptr, caps.chosenPath());
+            QVERIFY(shown);
+            shown->close();
+            DocumentsDlg over(DocumentsDlg::Save, well, QStringLiteral("101"));
+            over.selectNode(research);
+            over.setName(QStringLiteral("Upper"));
+            ui.answers = {Answer::Yes};
+            QVERIFY(over.choose());
+            QCOMPARE(over.chosenPath(), upper);
+            DocumentsDlg gone(DocumentsDlg::Open, well, QStringLiteral("101"));
+            gone.selectNode(research);
+            gone.findChild<QListWidget *>(QStringLiteral("documents"))->setCurrentRow(int(gone.listed().indexOf(QStringLiteral("Upper"))));
+            ui.answers = {Answer::Yes};
+            QVERIFY(gone.removeSelectedDocument());
+            QVERIFY(!QFileInfo::exists(upper));
+        }
         // Removal after the confirmation.
         DocumentsDlg rm(DocumentsDlg::Open, well, QStringLiteral("101"));
         rm.selectNode(research);
@@ -427,6 +468,137 @@ private Q_SLOTS:
         ui.answers = {Answer::Yes};
         QVERIFY(rm.removeSelectedDocument());
         QCOMPARE(int(rm.listed().size()), before - 1);
+    }
+
+    // Keys of the view by the physical key in either layout; the grid key
+    // and the scale keys act as their menu commands (all views, "Graphic
+    // Info").
+    void viewKeysActAsTheirCommands()
+    {
+        AppContext &ctx = AppContext::instance();
+        GraphicInfo &gi = ctx.graphicInfo();
+        CQ7PlnFrm one(sampleDoc()), two(sampleDoc());
+        one.show();
+        two.show();
+        struct Case {
+            Language lang;
+            int qtKey;       // what the layout delivers for the key
+            quint32 scan;    // the key's X11 code
+        };
+        // The grid key: G in the English interface, C (the key of С) in the
+        // Russian one, pressed with a Russian layout active.
+        const Case grid[] = {{Language::English, Qt::Key_G, 42}, {Language::Russian, 0x0421 /* С */, 54}};
+        for (const Case &c : grid) {
+            setInterfaceLanguage(c.lang);
+            const bool before = gi.detailedGrid();
+            QKeyEvent e(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.scan, 0, 0);
+            QCoreApplication::sendEvent(one.view(), &e);
+            QCOMPARE(gi.detailedGrid(), !before);
+            QCOMPARE(two.view()->painter().style().detailedGrid, gi.detailedGrid()); // every view
+        }
+        // Review: R / J (the key of О).
+        setInterfaceLanguage(Language::Russian);
+        {
+            QKeyEvent e(QEvent::KeyPress, 0x041E /* О */, Qt::NoModifier, 44, 0, 0);
+            QCoreApplication::sendEvent(one.view(), &e);
+            QVERIFY(one.view()->painter().state().review);
+        }
+        setInterfaceLanguage(Language::English);
+        // Keys 1..6 keep the scale for the next views.
+        QTest::keyClick(one.view(), Qt::Key_4);
+        QCOMPARE(one.view()->scaleIndex(), 3);
+        QCOMPARE(gi.scaleIndex(), 3u);
+        QTest::keyClick(one.view(), Qt::Key_3);
+        QCOMPARE(gi.scaleIndex(), 2u);
+    }
+
+    // A new Plotting shows the curves added to it: a default scale that
+    // holds the demo gamma ray without wrapping, the strips scrolled to a
+    // curve added off the screen, and the header's marks of hidden strips.
+    void addedCurvesAreFoundAndReadable()
+    {
+        kvelt::test::TestEnv env;
+        ScriptedInteraction ui;
+        ScopedInteraction scoped(&ui);
+        const QString root = buildDemo(env, false);
+        QDirIterator wells(root, {QStringLiteral("Q7.q7wel")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(wells.hasNext());
+        const QString well = QFileInfo(wells.next()).absolutePath();
+        ReferenceData &refs = referenceData();
+        QVERIFY(refs.loadCurveNames(env.writeFile(curveNamesFileName(), [] {
+            QFile f(QStringLiteral(":/defaults/curve-names.en.txt"));
+            f.open(QIODevice::ReadOnly);
+            return encodeReferenceText(QString::fromUtf8(f.readAll()));
+        }())));
+
+        CQ7PlnFrm frame(std::make_unique<CQ7PlnDoc>());
+        frame.resize(900, 600);
+        frame.show();
+        CQ7PlnDoc *doc = frame.document();
+        CrvPlnDlg add(CrvPlnDlg::Add, doc, well);
+        int gr = -1, other = -1;
+        for (int i = 0; i < add.curves()->count(); ++i) {
+            if (add.curves()->item(i)->text() == refs.curveNames().nameOf(u"GR"))
+                gr = i;
+            else if (other < 0)
+                other = i;
+        }
+        QVERIFY(gr >= 0 && other >= 0);
+        add.curves()->setCurrentRow(gr);
+        add.choose();
+        QCOMPARE(doc->view().entries[0].scale(), refs.curveNames().defaultScaleOf(u"GR") * 10000);
+        const SCrvPlnW &c = doc->curves()[0];
+        QVERIFY(c.minValue() >= 0 && c.maxValue() <= doc->view().entries[0].scale()); // no wrapping
+        // The second curve lands in the next strip, off a one-strip screen:
+        // the view scrolls to it and the header points back to the first.
+        add.curves()->setCurrentRow(other);
+        add.choose();
+        QCOMPARE(doc->curves().size(), size_t(2));
+        CQ7PlnView *v = frame.view();
+        const ViewGeometry g = v->geometryNow();
+        QCOMPARE(g.shownStrips, 1);
+        QVERIFY(g.slotVisible(g.cellSlot(doc->view().entries[1].left())));
+        const CQ7PlnPaint::HiddenStrips hidden = v->painter().hiddenStrips(g);
+        QCOMPARE(hidden.left, 1);
+        QCOMPARE(hidden.right, 0);
+        v->finishDrawing();
+        const QImage img = v->grab().toImage();
+        QCOMPARE(QColor(img.pixel(hidden.leftMark.center())), QColor(Qt::black));
+        // The review key shows both.
+        QTest::keyClick(v, Qt::Key_R);
+        QCOMPARE(v->geometryNow().shownStrips, 2);
+        QCOMPARE(v->painter().hiddenStrips(v->geometryNow()).left, 0);
+        doc->setModified(false);
+    }
+
+    // The one primitives editor works on the active Plotting.
+    void primitivesEditorFollowsTheActivePlotting()
+    {
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        auto *a = new CQ7PlnFrm(sampleDoc());
+        auto *b = new CQ7PlnFrm(sampleDoc());
+        area.addSubWindow(a);
+        area.addSubWindow(b);
+        a->show();
+        b->show();
+        area.setActiveSubWindow(a);
+        a->showPrimitives();
+        CEditPrimDlg *editor = CQ7PlnFrm::primitivesEditorShown();
+        QVERIFY(editor);
+        QCOMPARE(editor->target(), a->document());
+        area.setActiveSubWindow(b);
+        QCOMPARE(editor->target(), b->document());
+        editor->addPrimitive(0);
+        QCOMPARE(b->document()->primitives().size(), size_t(1));
+        QVERIFY(a->document()->primitives().empty());
+        area.setActiveSubWindow(a);
+        QCOMPARE(editor->target(), a->document());
+        a->document()->setModified(false);
+        b->document()->setModified(false);
+        area.closeAllSubWindows();
+        QTRY_VERIFY(CQ7PlnFrm::primitivesEditorShown() == nullptr);
     }
 
     void closingWithChangesAsks()

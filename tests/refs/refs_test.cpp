@@ -398,7 +398,7 @@ TEST_F(RefsTest, ShippedDefaultsInstallAndLoadInBothLanguages)
             mnemonics[lang == Language::English ? 0 : 1] << e.mnemonic;
             vectors += e.isVector();
             EXPECT_LE(e.name.size(), kCurveNameMaxChars);
-            EXPECT_GT(e.scale, 0) << e.mnemonic.toStdString();
+            EXPECT_GE(e.scale, 0) << e.mnemonic.toStdString(); // 0: chosen from the curve's values
             EXPECT_FALSE(e.lasText.isEmpty()) << e.mnemonic.toStdString();
         }
         EXPECT_GE(vectors, 3);

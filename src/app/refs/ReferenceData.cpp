@@ -91,6 +91,8 @@ const RefListSpec &refListSpec(RefList list) { return kListSpecs[int(list)]; }
 
 QString curveNamesFileName() { return msg(RefsMsg::CurveNamesFileName); }
 QString informationFileName() { return msg(RefsMsg::InformationFileName); }
+QString curveNamesFileName(Language lang) { return msg(RefsMsg::CurveNamesFileName, lang); }
+QString informationFileName(Language lang) { return msg(RefsMsg::InformationFileName, lang); }
 
 ReferenceData::ReferenceData() { clearInformation(); }
 

@@ -8,6 +8,7 @@
 
 #include "app/refs/CurveNames.h"
 #include "app/refs/StringArrayMy.h"
+#include "base/Messages.h"
 
 #include <QString>
 #include <array>
@@ -48,6 +49,8 @@ inline constexpr int InformationFileName = 56852;
 // interface language.
 QString curveNamesFileName();
 QString informationFileName();
+QString curveNamesFileName(Language lang);
+QString informationFileName(Language lang);
 
 class ReferenceData {
 public:

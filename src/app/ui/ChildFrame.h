@@ -24,6 +24,9 @@ public:
     virtual bool isActiveControlUnit() const { return false; }
     // One step of idle work; true when more is waiting.
     virtual bool idleStep() { return false; }
+    // The file of the document ("" for one never saved or without a file);
+    // a restart after a language switch opens these again.
+    virtual QString documentFile() const { return QString(); }
     // Another window of the same document ("New window"); nullptr when the
     // kind has none.
     virtual bool canOpenNewWindow() const { return false; }

@@ -300,7 +300,6 @@ void MainWindow::attachFrameCommands()
         const ChildFrame *f = activeChildFrame();
         return f && f->canOpenNewWindow();
     }, {}});
-    attachOpenCommands();
     m_registry.setHandler(cmd::WindowCascade, {[this] { m_area->cascadeSubWindows(); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowTileHorz, {[this] { tileSubWindows(Qt::Vertical); }, haveWindows, {}});
     m_registry.setHandler(cmd::WindowTileVert, {[this] { tileSubWindows(Qt::Horizontal); }, haveWindows, {}});
@@ -309,20 +308,14 @@ void MainWindow::attachFrameCommands()
 
 // Opening a document file of a kind kept outside the database: a standard
 // open-file dialog titled by the command's status text, filtered by the kind,
-// starting in the kind's folder. Enabled once the kind can open files.
-void MainWindow::attachOpenCommands()
+// starting in the kind's folder. The subsystem of the kind attaches it once
+// the kind can open files (until then the command has no handler).
+void MainWindow::attachOpenCommand(int command, int kindId)
 {
-    const struct {
-        int command;
-        int kind;
-    } opens[] = {{cmd::BlankOpen, DocKind::Blank}, {cmd::MicOpen, DocKind::Microprogram}, {cmd::PrgOpen, DocKind::Program}};
-    for (const auto &o : opens) {
-        const int command = o.command, kindId = o.kind;
-        m_registry.setHandler(command, {[this, command, kindId] { openDocumentFile(command, kindId); }, [kindId] {
-            const DocumentKind *k = DocumentKinds::instance().find(kindId);
-            return k && k->canOpenFiles();
-        }, {}});
-    }
+    m_registry.setHandler(command, {[this, command, kindId] { openDocumentFile(command, kindId); }, [kindId] {
+        const DocumentKind *k = DocumentKinds::instance().find(kindId);
+        return k && k->canOpenFiles();
+    }, {}});
 }
 
 QString MainWindow::openFolderOf(int kindId) const
@@ -481,12 +474,25 @@ bool MainWindow::closeChildFrames()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The documents open now come back after a restart (read after the
+    // windows closed: a new document saved on the way has its file then).
+    QList<QPointer<ChildFrame>> frames;
+    for (ChildFrame *f : childFrames())
+        frames << f;
     if (!closeChildFrames()) {
         event->ignore();
         // An exit after a language switch that did not happen: the program
         // keeps its language.
         AppContext::instance().cancelLanguageSwitch();
         return;
+    }
+    AppContext &app = AppContext::instance();
+    if (app.restartRequested()) {
+        QStringList args{QString::fromLatin1(AppContext::kRestartedArgument)};
+        for (const QPointer<ChildFrame> &f : std::as_const(frames))
+            if (f && !f->documentFile().isEmpty() && !args.contains(f->documentFile()))
+                args << f->documentFile();
+        app.setRestartArguments(args);
     }
     m_timer->stop();
     savePlacement();

@@ -69,6 +69,11 @@ public:
     // Re-reads the enabled, checked and pane states.
     void refreshCommandState();
 
+    // The "&Open..." command of a document kind kept outside the database
+    // (Blanks 12501, Microprograms 12601, Q7-programs 12701), attached by the
+    // subsystem of the kind.
+    void attachOpenCommand(int command, int kindId);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,7 +90,7 @@ private:
     bool handleKey(QObject *receiver, QKeyEvent *key);
     void tileSubWindows(Qt::Orientation orientation);
     void listWindows(QMenu *menu);
-    void attachOpenCommands();
+
     void openDocumentFile(int command, int kindId);
     QString openFolderOf(int kindId) const;
     QHash<int, QString> m_lastOpenFolder;

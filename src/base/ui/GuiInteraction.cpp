@@ -74,7 +74,7 @@ void GuiInteraction::message(const QString &text, MsgIcon icon)
     });
 }
 
-Answer GuiInteraction::ask(const QString &text, bool withCancel, MsgIcon icon)
+Answer GuiInteraction::ask(const QString &text, bool withCancel, MsgIcon icon, Answer defaultAnswer)
 {
     return onGuiThread([&] {
         auto buttons = QMessageBox::Yes | QMessageBox::No;
@@ -85,6 +85,12 @@ Answer GuiInteraction::ask(const QString &text, bool withCancel, MsgIcon icon)
         box.button(QMessageBox::No)->setText(msg(60002));
         if (withCancel)
             box.button(QMessageBox::Cancel)->setText(msg(60003));
+        // Enter gives the caller's default; Escape the safe answer.
+        const QMessageBox::StandardButton def = defaultAnswer == Answer::Yes ? QMessageBox::Yes
+            : defaultAnswer == Answer::Cancel && withCancel                 ? QMessageBox::Cancel
+                                                                            : QMessageBox::No;
+        box.setDefaultButton(def);
+        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
         const int r = box.exec();
         return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
     });

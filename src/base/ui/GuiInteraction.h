@@ -19,7 +19,7 @@ public:
     void setParentWidget(QWidget *w) { m_parent = w; }
 
     void message(const QString &text, MsgIcon icon) override;
-    Answer ask(const QString &text, bool withCancel, MsgIcon icon) override;
+    Answer ask(const QString &text, bool withCancel, MsgIcon icon, Answer defaultAnswer) override;
     int choose(const QString &title, const QStringList &items, int current) override;
     std::unique_ptr<Progress> progress(const QString &title) override;
 

@@ -310,42 +310,39 @@ bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *erro
         return failWith(error, QStringLiteral("%1 is not empty").arg(dir));
     DemoSummary sum;
 
-    const Language saved = interfaceLanguage();
-    struct Lang {
-        Language lang;
-        const char *suffix;
-    };
-    const Lang langs[] = {{Language::English, "en"}, {Language::Russian, "ru"}};
+    // The default "Information" of both languages goes into the root: they
+    // name the same fields (the folders), so both interfaces show the same
+    // database. Curve names and the texts of the Research records are those
+    // of the interface language the database is built in.
+    const Language lang = interfaceLanguage();
     bool ok = true;
     QTemporaryDir tmp;
-    for (const Lang &L : langs) {
-        setInterfaceLanguage(L.lang);
-        // The default reference files: "Information" goes into the root.
-        QFile info(QStringLiteral(":/defaults/information.%1.txt").arg(QLatin1String(L.suffix)));
-        QFile names(QStringLiteral(":/defaults/curve-names.%1.txt").arg(QLatin1String(L.suffix)));
-        if (!info.open(QIODevice::ReadOnly) || !names.open(QIODevice::ReadOnly)) {
-            ok = failWith(error, QStringLiteral("default reference files are missing"));
-            break;
+    QString infoPath, namesPath;
+    for (Language l : {Language::English, Language::Russian}) {
+        const char *suffix = l == Language::English ? "en" : "ru";
+        QFile info(QStringLiteral(":/defaults/information.%1.txt").arg(QLatin1String(suffix)));
+        QFile names(QStringLiteral(":/defaults/curve-names.%1.txt").arg(QLatin1String(suffix)));
+        if (!info.open(QIODevice::ReadOnly) || !names.open(QIODevice::ReadOnly))
+            return failWith(error, QStringLiteral("default reference files are missing"));
+        const QString infoFile = joinPath(dir, informationFileName(l));
+        const QString namesFile = joinPath(tmp.path(), curveNamesFileName(l));
+        if (!writeFileAtomic(infoFile, encodeReferenceText(QString::fromUtf8(info.readAll())))
+            || !writeFileAtomic(namesFile, encodeReferenceText(QString::fromUtf8(names.readAll()))))
+            return failWith(error, QStringLiteral("cannot write %1").arg(infoFile));
+        if (l == lang) {
+            infoPath = infoFile;
+            namesPath = namesFile;
         }
-        const QString infoPath = joinPath(dir, informationFileName());
-        const QString namesPath = joinPath(tmp.path(), curveNamesFileName());
-        if (!writeFileAtomic(infoPath, encodeReferenceText(QString::fromUtf8(info.readAll())))
-            || !writeFileAtomic(namesPath, encodeReferenceText(QString::fromUtf8(names.readAll())))) {
-            ok = failWith(error, QStringLiteral("cannot write %1").arg(infoPath));
-            break;
-        }
+    }
+    {
         ReferenceData refs;
-        if (!refs.loadInformationFile(infoPath) || !refs.loadCurveNames(namesPath)) {
-            ok = failWith(error, {});
-            break;
-        }
-        const Names nm{L.lang, &refs};
-        const tools::CToolBD toolBase = tools::defaultToolBase(L.lang);
+        if (!refs.loadInformationFile(infoPath) || !refs.loadCurveNames(namesPath))
+            return failWith(error, {});
+        const Names nm{lang, &refs};
+        const tools::CToolBD toolBase = tools::defaultToolBase(lang);
         const QStringList fields = refs.fields().items();
-        if (fields.size() < 2 || toolBase.tools.empty()) {
-            ok = failWith(error, QStringLiteral("default reference files are incomplete"));
-            break;
-        }
+        if (fields.size() < 2 || toolBase.tools.empty())
+            return failWith(error, QStringLiteral("default reference files are incomplete"));
         sum.fields += 2;
 
         const WellPlan wells[] = {
@@ -481,10 +478,7 @@ bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *erro
             if (!ok)
                 break;
         }
-        if (!ok)
-            break;
     }
-    setInterfaceLanguage(saved);
     if (summary)
         *summary = sum;
     return ok;

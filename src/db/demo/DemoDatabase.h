@@ -15,9 +15,10 @@ struct DemoSummary {
 };
 
 // Writes the database into `dir` (created when missing; an existing
-// database in it is refused). The default "Information" in both languages
-// is placed in its root, and the wells are made under the field names of
-// both languages so either interface shows them. False with *error set.
+// database in it is refused). The default "Information" of both languages
+// is placed in its root; both name the same fields, so either interface
+// shows the same wells. Curve names and the Research records' texts are in
+// the interface language. False with *error set.
 bool buildDemoDatabase(const QString &dir, DemoSummary *summary, QString *error);
 
 } // namespace kvelt::db

@@ -142,10 +142,10 @@ void ResearchRunPanel::removeResearch()
     const QString name = researchName();
     if (name.isEmpty())
         return;
-    if (aboutToRemove && !aboutToRemove(joinPath(m_wellDir, name)))
-        return;
+    // Asked first; on Yes the open documents of that Research close (a
+    // modified one after its save question), the others stay.
     const int row = m_researches->currentRow();
-    const OpResult r = db::removeResearch(m_wellDir, name);
+    const OpResult r = db::removeResearch(m_wellDir, name, closeDocumentsUnder);
     if (r == OpResult::Failed)
         showPendingErrorBox();
     if (r == OpResult::Cancelled)
@@ -171,10 +171,8 @@ void ResearchRunPanel::removeRun()
     const QString folder = runFolder();
     if (folder.isEmpty())
         return;
-    if (aboutToRemove && !aboutToRemove(runDir()))
-        return;
     const int row = m_runs->currentRow();
-    const OpResult r = db::removeRun(researchDir(), folder, runDisplay());
+    const OpResult r = db::removeRun(researchDir(), folder, runDisplay(), closeDocumentsUnder);
     if (r == OpResult::Failed)
         showPendingErrorBox();
     if (r == OpResult::Cancelled)
@@ -193,6 +191,7 @@ CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *par
     setWindowTitle(msg(16920));
     raiseFocusedLists(this);
     m_curves->setObjectName(QStringLiteral("curves"));
+    markHeldCurves(m_curves);
     auto *row = new QHBoxLayout;
     row->addWidget(listWithButtons(this, msg(16686), m_panel.researches(),
                                    buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.researchInfo(); }},
@@ -247,9 +246,12 @@ void CCrvDlg::runChanged()
         showPendingErrorBox();
         return;
     }
+    // Curves the active Plotting already holds are written in red.
+    const HeldCurveCheck held = activeDocumentCurves();
     for (int i = 0; i < m_curveList.count(); ++i) {
         auto *item = new QListWidgetItem(m_curveList.name(i));
         item->setData(Qt::UserRole, i);
+        item->setData(kHeldRole, held && held(m_panel.researchName(), m_panel.runFolder(), m_curveList.name(i)));
         m_curves->addItem(item);
     }
     selectRow(m_curves, 0);

@@ -44,9 +44,6 @@ public:
     QString runDir() const;
     void selectRemembered();
     void remember() const;
-    // Asked before a Research or Run is removed (documents of it are open);
-    // false cancels.
-    std::function<bool(const QString &folder)> aboutToRemove;
     std::function<void()> runChanged;
 
     CListRes resList;

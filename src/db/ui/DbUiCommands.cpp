@@ -37,11 +37,6 @@ void chooseWorkWell(QWidget *main)
     const auto isWorking = [&a](const QString &field, const QString &number) {
         return a.workWellSelected() && field == a.workWellField() && number == a.workWellNumber();
     };
-    dlg.aboutToChangeWell = [isWorking](const QString &field, const QString &number) {
-        if (isWorking(field, number))
-            closeDatabaseDocuments();
-        return true;
-    };
     dlg.wellChanged = [&a, main, isWorking](const QString &field, const QString &oldNumber, const SWellIdW *renamed) {
         if (!isWorking(field, oldNumber))
             return;
@@ -58,8 +53,8 @@ void chooseWorkWell(QWidget *main)
         return;
     const QString field = dlg.chosenField();
     const SWellIdW id = dlg.chosenWell();
-    if (a.workWellSelected() && (field != a.workWellField() || id.number() != a.workWellNumber()))
-        closeDatabaseDocuments();
+    if (a.workWellSelected() && (field != a.workWellField() || id.number() != a.workWellNumber()) && !closeDocumentsForNewWell())
+        return;
     a.setWorkWellField(field);
     a.setWorkWellId(id.raw);
     a.setWorkWellSelected(true);
@@ -78,10 +73,6 @@ void showCurves(QWidget *main)
     if (!informationReady())
         return;
     CCrvDlg dlg(workWellDirectory(), referenceData(), main);
-    dlg.panel().aboutToRemove = [](const QString &) {
-        closeDatabaseDocuments();
-        return true;
-    };
     dlg.exec();
 }
 

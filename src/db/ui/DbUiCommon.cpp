@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/WindowPlacement.h"
 #include "base/Messages.h"
+#include "db/DbTexts.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace kvelt::db::ui {
 
@@ -79,7 +81,30 @@ private:
     ListKeys m_keys;
 };
 
+class HeldCurveDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kHeldRole).toBool() && !(option->state & QStyle::State_Selected))
+            option->palette.setColor(QPalette::Text, Qt::red);
+    }
+};
+
+std::function<HeldCurveCheck()> &heldCurvesProvider()
+{
+    static std::function<HeldCurveCheck()> provider;
+    return provider;
+}
+
 } // namespace
+
+void markHeldCurves(QListWidget *list) { list->setItemDelegate(new HeldCurveDelegate(list)); }
+
+void setActiveDocumentCurves(std::function<HeldCurveCheck()> provider) { heldCurvesProvider() = std::move(provider); }
+
+HeldCurveCheck activeDocumentCurves() { return heldCurvesProvider() ? heldCurvesProvider()() : HeldCurveCheck(); }
 
 QPushButton *iconButton(ButtonKind kind, QWidget *parent)
 {
@@ -152,14 +177,23 @@ void savePlacement(const QDialog *dlg, const QString &valueName)
     p.save(valueName);
 }
 
-void closeDatabaseDocuments()
+bool closeDocumentsUnder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    AppContext::Hooks &h = AppContext::instance().hooks();
+    if (!h.openDatabaseDocuments || h.openDatabaseDocuments(path) == 0)
+        return true;
+    return !h.closeDatabaseDocuments || h.closeDatabaseDocuments(path);
+}
+
+bool closeDocumentsForNewWell()
 {
     AppContext::Hooks &h = AppContext::instance().hooks();
-    if (h.openDatabaseDocuments && h.openDatabaseDocuments() > 0) {
-        showMessage(attentionText(msg(16403)));
-        if (h.closeDatabaseDocuments)
-            h.closeDatabaseDocuments();
-    }
+    if (!h.openDatabaseDocuments || h.openDatabaseDocuments(QString()) == 0)
+        return true;
+    showMessage(attentionText(msg(DbMsg::NewWorkingWell)));
+    return !h.closeDatabaseDocuments || h.closeDatabaseDocuments(QString());
 }
 
 } // namespace kvelt::db::ui

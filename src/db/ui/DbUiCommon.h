@@ -24,6 +24,17 @@ struct ListKeys {
 // usual dialog meaning.
 void installListKeys(QAbstractItemView *list, ListKeys keys);
 
+// Curve lists of the curves dialogs: a line whose item has kHeldRole set is
+// a curve the active Plotting already holds, written in red (in the
+// highlight text colour while selected).
+inline constexpr int kHeldRole = Qt::UserRole + 1;
+void markHeldCurves(QListWidget *list);
+// Whether the active document holds a curve (Research folder, Run folder,
+// curve name); set by the Plotting windows, empty while none is active.
+using HeldCurveCheck = std::function<bool(const QString &research, const QString &run, const QString &curve)>;
+void setActiveDocumentCurves(std::function<HeldCurveCheck()> provider);
+HeldCurveCheck activeDocumentCurves();
+
 // Fills a list widget with names sorted for display; each line keeps the
 // index of its entry in the list object (Qt::UserRole).
 void fillSorted(QListWidget *list, const QStringList &names);
@@ -43,9 +54,16 @@ void raiseFocusedLists(QDialog *dlg);
 void restorePlacement(QDialog *dlg, const QString &valueName);
 void savePlacement(const QDialog *dlg, const QString &valueName);
 
-// Closes the database documents as a change of the working well does: one
-// plain message when any is open, then all are closed without asking. Called
-// before a Research or Run that may have open documents is removed.
-void closeDatabaseDocuments();
+// Before a well, Research, Run or document file at `path` is removed or
+// renamed (after the user confirmed it): the open database documents stored
+// there close, each modified one after its usual save question; documents
+// stored elsewhere stay as they are. False when one stayed open (the user
+// cancelled): the removal or renaming does not happen.
+bool closeDocumentsUnder(const QString &path);
+// Choosing another working well: "You have selected a new Working Well..."
+// (16403) once when database documents are open, then they all close, each
+// modified one after its save question. False when one stayed open: the
+// working well stays as it was.
+bool closeDocumentsForNewWell();
 
 } // namespace kvelt::db::ui

@@ -196,9 +196,9 @@ void CSetWorkWellDlg::removeWell()
     const QString field = m_fieldsList.name(currentEntry(m_fields));
     const QString number = m_wellsList.name(w);
     const int row = m_wells->currentRow();
-    if (aboutToChangeWell && !aboutToChangeWell(field, number))
-        return;
-    const OpResult r = db::removeWell(fieldDir(), number);
+    // Asked first; on Yes the open documents of the well close (a modified
+    // one after its save question), documents elsewhere stay.
+    const OpResult r = db::removeWell(fieldDir(), number, closeDocumentsUnder);
     if (r == OpResult::Failed)
         showPendingErrorBox();
     if (r == OpResult::Done && wellChanged)
@@ -222,7 +222,9 @@ void CSetWorkWellDlg::editWell()
     const SWellIdW old = id;
     if (!askIdentity(field, &id) || id == old)
         return;
-    if (id.number() != number && aboutToChangeWell && !aboutToChangeWell(field, number))
+    // The well's folder moves: its open documents close first (a modified
+    // one after its save question); a cancelled save keeps the old number.
+    if (id.number() != number && !closeDocumentsUnder(joinPath(fieldDir(), number)))
         return;
     if (!renameWell(fieldDir(), number, id)) {
         showPendingErrorBox();

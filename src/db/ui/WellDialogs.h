@@ -42,9 +42,6 @@ public:
     QString chosenField() const { return m_chosenField; }
     SWellIdW chosenWell() const { return m_chosenWell; }
 
-    // The well dialog asks its owner before it renames or removes the
-    // working well (documents are closed then); returning false cancels.
-    std::function<bool(const QString &field, const QString &number)> aboutToChangeWell;
     // A well was renamed (old number, new identity) or removed (empty identity).
     std::function<void(const QString &field, const QString &oldNumber, const SWellIdW *renamed)> wellChanged;
     // Runs the Well Information dialog (tests replace it).

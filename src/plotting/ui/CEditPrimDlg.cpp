@@ -127,8 +127,23 @@ CEditPrimDlg::CEditPrimDlg(CQ7PlnDoc *doc, CQ7PlnView *view, QWidget *parent) : 
             m_view->showCurveNumbers();
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    CQ7PlnDoc *first = m_doc;
+    m_doc = nullptr;
+    setTarget(first, m_view);
+}
+
+void CEditPrimDlg::setTarget(CQ7PlnDoc *doc, CQ7PlnView *view)
+{
+    if (doc == m_doc && view == m_view)
+        return;
+    storeText();
+    disconnect(m_docGone);
+    m_doc = doc;
+    m_view = view;
+    // A Plotting closed under the editor leaves it empty until another one
+    // becomes active.
     if (m_doc)
-        connect(m_doc, &QObject::destroyed, this, &QDialog::close);
+        m_docGone = connect(m_doc, &QObject::destroyed, this, [this] { setTarget(nullptr, nullptr); });
     refreshList();
     select(0);
 }

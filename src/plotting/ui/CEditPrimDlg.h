@@ -5,6 +5,7 @@
 // "Rrefresh" and "№ curves".
 
 #include <QDialog>
+#include <QMetaObject>
 #include <QPointer>
 
 class QLabel;
@@ -23,6 +24,11 @@ class CEditPrimDlg : public QDialog {
 public:
     CEditPrimDlg(CQ7PlnDoc *doc, CQ7PlnView *view, QWidget *parent = nullptr);
 
+    // The Plotting the editor works on: it follows the active Plotting
+    // window (the text being typed is stored into the old one first).
+    void setTarget(CQ7PlnDoc *doc, CQ7PlnView *view);
+    CQ7PlnDoc *target() const { return m_doc; }
+
     // Operations of the buttons (also used by tests).
     void addPrimitive(int type);
     void deleteSelected();
@@ -39,6 +45,7 @@ private:
     void changed();
 
     QPointer<CQ7PlnDoc> m_doc;
+    QMetaObject::Connection m_docGone;
     QPointer<CQ7PlnView> m_view;
     QListWidget *m_list;
     QLabel *m_top, *m_bottom, *m_swatch;

@@ -13,6 +13,7 @@
 #include "office/OfficeFiles.h"
 #include "plotting/CQ7PlnDoc.h"
 #include "plotting/PlnFile.h"
+#include "db/ui/DbUiCommon.h"
 #include "plotting/ui/CEditPrimDlg.h"
 #include "plotting/ui/CFillShpDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
@@ -29,7 +30,6 @@
 namespace kvelt::plotting {
 
 namespace {
-constexpr int kSaveChanges = 17160;
 constexpr int kSuperOn = 8550, kSuperOff = 8551;
 
 int untitledCounter = 0;
@@ -38,6 +38,13 @@ std::vector<CQ7PlnFrm *> &openFrames()
 {
     static std::vector<CQ7PlnFrm *> frames;
     return frames;
+}
+
+// The one primitives editor: it works on the active Plotting.
+QPointer<CEditPrimDlg> &primitivesEditor()
+{
+    static QPointer<CEditPrimDlg> editor;
+    return editor;
 }
 } // namespace
 
@@ -63,6 +70,12 @@ CQ7PlnFrm::CQ7PlnFrm(std::unique_ptr<CQ7PlnDoc> doc, QWidget *parent)
     connect(m_view, &CQ7PlnView::addCurveRequested, this, &CQ7PlnFrm::addCurve);
     connect(m_view, &CQ7PlnView::exchangeCurveRequested, this, &CQ7PlnFrm::exchangeCurve);
     connect(m_view, &CQ7PlnView::stateChanged, this, [] { CommandRegistry::instance().notifyChanged(); });
+    connect(m_view, &CQ7PlnView::commandRequested, this, [this](int id) { runCommand(id); });
+    // The primitives editor follows the active Plotting.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+        if (CEditPrimDlg *e = primitivesEditor())
+            e->setTarget(m_doc.get(), m_view);
+    });
     updateTitle();
     resize(900, 640);
     openFrames().push_back(this);
@@ -72,8 +85,9 @@ CQ7PlnFrm::~CQ7PlnFrm()
 {
     auto &f = openFrames();
     f.erase(std::remove(f.begin(), f.end(), this), f.end());
-    if (m_primitives)
-        m_primitives->close();
+    // The editor goes with the last Plotting.
+    if (CEditPrimDlg *e = primitivesEditor(); e && f.empty())
+        e->close();
 }
 
 void CQ7PlnFrm::updateTitle()
@@ -82,6 +96,8 @@ void CQ7PlnFrm::updateTitle()
     setWindowTitle(name + QStringLiteral("[*]"));
     setWindowModified(m_doc->isModified());
 }
+
+QString CQ7PlnFrm::documentFile() const { return m_doc->viewingOnly() ? QString() : m_doc->path(); }
 
 bool CQ7PlnFrm::handlesCommand(int id) const
 {
@@ -254,11 +270,16 @@ void CQ7PlnFrm::showInformation()
 
 void CQ7PlnFrm::showPrimitives()
 {
-    if (!m_primitives)
-        m_primitives = new CEditPrimDlg(m_doc.get(), m_view, this);
-    m_primitives->show();
-    m_primitives->raise();
+    QPointer<CEditPrimDlg> &e = primitivesEditor();
+    if (!e)
+        e = new CEditPrimDlg(m_doc.get(), m_view, window());
+    else
+        e->setTarget(m_doc.get(), m_view);
+    e->show();
+    e->raise();
 }
+
+CEditPrimDlg *CQ7PlnFrm::primitivesEditorShown() { return primitivesEditor(); }
 
 void CQ7PlnFrm::toggleSuperposition()
 {
@@ -272,7 +293,7 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
 {
     if (m_doc->isModified() && !m_doc->viewingOnly()) {
         const QString name = m_doc->path().isEmpty() ? m_untitled : m_doc->title();
-        switch (interaction().ask(msgf(kSaveChanges, {name}), true, MsgIcon::Question)) {
+        switch (interaction().ask(msgf(PlnMsg::SaveChanges, {name}), true, MsgIcon::Question, Answer::Yes)) {
         case Answer::Yes: {
             const bool saved = m_doc->path().isEmpty() ? saveAs() : m_doc->save();
             if (!saved) {
@@ -289,6 +310,12 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
         }
     }
     ChildFrame::closeEvent(e);
+    // A closed window is deleted later: it leaves the list of open
+    // Plottings at once.
+    if (e->isAccepted()) {
+        auto &f = openFrames();
+        f.erase(std::remove(f.begin(), f.end(), this), f.end());
+    }
 }
 
 CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path)
@@ -322,18 +349,37 @@ void attachPlottingWindows(MainWindow &main)
     MainWindow *w = &main;
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting)) {
         k->openFile = [w](const QString &path) { return openPlottingWindow(w, path) != nullptr; };
-        k->openDocumentCount = [] { return int(openFrames().size()); };
-        k->closeAll = [](bool force) {
+        k->openDocumentFiles = [] {
+            QStringList files;
+            for (const CQ7PlnFrm *f : openFrames())
+                files << f->document()->path();
+            return files;
+        };
+        k->closeDocumentsUnder = [](const QString &path) {
+            // A copy: closing a window takes it out of the list. A modified
+            // Plotting asks its save question; Cancel keeps it open and stops.
             const std::vector<CQ7PlnFrm *> frames = openFrames();
-            bool all = true;
             for (CQ7PlnFrm *f : frames) {
-                if (force)
-                    f->document()->setModified(false);
-                all = f->close() && all;
+                if (!pathIsUnder(f->document()->path(), path))
+                    continue;
+                if (!f->close())
+                    return false;
             }
-            return all;
+            return true;
         };
     }
+    // The curves dialog of the database marks the curves of the active
+    // Plotting.
+    QPointer<MainWindow> guard(w);
+    db::ui::setActiveDocumentCurves([guard]() -> db::ui::HeldCurveCheck {
+        auto *f = guard ? qobject_cast<CQ7PlnFrm *>(guard->activeChildFrame()) : nullptr;
+        if (!f)
+            return {};
+        QPointer<CQ7PlnDoc> doc = f->document();
+        return [doc](const QString &research, const QString &run, const QString &curve) {
+            return doc && doc->holdsCurve(research, run, curve);
+        };
+    });
     CommandRegistry &r = main.registry();
     r.setHandler(cmd::PlotNew, {[w] {
         auto doc = std::make_unique<CQ7PlnDoc>();

@@ -27,6 +27,7 @@ public:
     CQ7PlnDoc *document() const { return m_doc.get(); }
     CQ7PlnView *view() const { return m_view; }
 
+    QString documentFile() const override;
     bool handlesCommand(int id) const override;
     bool commandEnabled(int id) const override;
     std::optional<bool> commandChecked(int id) const override;
@@ -38,6 +39,8 @@ public:
     void exchangeCurve();
     void showInformation();
     void showPrimitives();
+    // The primitives editor while it is open (one for all Plottings).
+    static CEditPrimDlg *primitivesEditorShown();
     void toggleSuperposition();
 
 protected:
@@ -48,7 +51,6 @@ private:
 
     std::unique_ptr<CQ7PlnDoc> m_doc;
     CQ7PlnView *m_view;
-    QPointer<CEditPrimDlg> m_primitives;
     QString m_untitled;
 };
 

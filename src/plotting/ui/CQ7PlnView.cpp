@@ -1,5 +1,7 @@
 #include "plotting/ui/CQ7PlnView.h"
 
+#include "app/CommandChords.h"
+#include "app/Commands.h"
 #include "base/Messages.h"
 
 #include <QKeyEvent>
@@ -32,6 +34,7 @@ CQ7PlnView::CQ7PlnView(CQ7PlnDoc *doc, QWidget *parent) : QWidget(parent), m_doc
     connect(m_stageTimer, &QTimer::timeout, this, &CQ7PlnView::continueDrawing);
     connect(doc, &CQ7PlnDoc::changed, this, &CQ7PlnView::invalidate);
     connect(doc, &CQ7PlnDoc::firstCurveAdded, this, &CQ7PlnView::scrollToTop);
+    connect(doc, &CQ7PlnDoc::curveAdded, this, &CQ7PlnView::showCurve);
     scrollToTop();
 }
 
@@ -205,13 +208,35 @@ void CQ7PlnView::selectCurve(int index)
     if (index < 0 || size_t(index) >= entries.size())
         index = -1;
     m_paint.state().selectedCurve = index;
-    if (index >= 0 && !m_paint.state().review) {
-        const ViewGeometry g = geometryNow();
-        const int slot = g.cellSlot(entries[size_t(index)].left());
-        if (slot >= 0 && !g.slotVisible(slot))
-            m_paint.state().firstStrip = clampFirstStrip(slot, g.slotCount, g.shownStrips);
-    }
+    showCurve(index);
     invalidate();
+}
+
+void CQ7PlnView::showCurve(int index)
+{
+    const auto &entries = m_doc->view().entries;
+    if (index < 0 || size_t(index) >= entries.size() || m_paint.state().review)
+        return;
+    const ViewGeometry g = geometryNow();
+    const SINF_CRVW &e = entries[size_t(index)];
+    // The curve's slots (its cells without the depth column's).
+    int first = -1, last = -1;
+    for (int c = e.left(); c < e.left() + e.width(); ++c)
+        if (const int slot = g.cellSlot(c); slot >= 0) {
+            first = first < 0 ? slot : first;
+            last = slot;
+        }
+    if (first < 0 || (g.slotVisible(first) && g.slotVisible(last)))
+        return;
+    // Scrolled as little as needed: a strip to the right comes in at the
+    // right edge, one to the left at the left edge.
+    const int target = first < g.firstStrip ? first : last - g.shownStrips + 1;
+    const int clamped = clampFirstStrip(std::min(target, first), g.slotCount, g.shownStrips);
+    if (clamped != m_paint.state().firstStrip) {
+        m_paint.state().firstStrip = clamped;
+        invalidate();
+        Q_EMIT stateChanged();
+    }
 }
 
 void CQ7PlnView::stripEnd(bool last)
@@ -358,7 +383,8 @@ void CQ7PlnView::keyPressEvent(QKeyEvent *e)
     case Qt::Key_4:
     case Qt::Key_5:
     case Qt::Key_6:
-        setScaleIndex(e->key() - Qt::Key_1);
+        // As the menu item: the scale is also kept in "Graphic Info".
+        Q_EMIT commandRequested(cmd::ScaleFirst + (e->key() - Qt::Key_1));
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -381,21 +407,20 @@ void CQ7PlnView::keyPressEvent(QKeyEvent *e)
     default:
         break;
     }
-    // Letter keys of the viewing commands: grid G / C, review R / J,
-    // redraw D / G (English / Russian interface).
-    const int key = e->key();
-    if ((english && key == Qt::Key_G) || (!english && key == Qt::Key_C)) {
-        setDetailedGrid(!m_paint.style().detailedGrid);
-        Q_EMIT stateChanged();
-        return;
-    }
-    if ((english && key == Qt::Key_R) || (!english && key == Qt::Key_J)) {
-        toggleReview();
-        return;
-    }
-    if ((english && key == Qt::Key_D) || (!english && key == Qt::Key_G)) {
-        redraw();
-        return;
+    // Letter keys of the viewing commands, by the physical key (whatever
+    // the keyboard layout, as the chords): grid G / C, review R / J, redraw
+    // D / G (English / Russian interface). They run as the menu commands
+    // do: the grid for every view, saved in "Graphic Info".
+    if (!ctrl && !(e->modifiers() & Qt::AltModifier)) {
+        const char key = physicalKey(*e);
+        const int command = key == (english ? 'G' : 'C') ? cmd::DetailedGrid
+            : key == (english ? 'R' : 'J')              ? cmd::Review
+            : key == (english ? 'D' : 'G')              ? cmd::Redraw
+                                                        : 0;
+        if (command) {
+            Q_EMIT commandRequested(command);
+            return;
+        }
     }
     QWidget::keyPressEvent(e);
 }

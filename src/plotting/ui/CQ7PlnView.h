@@ -56,6 +56,8 @@ public:
     // The curve picked for an exchange (-1: none): its header cell is
     // marked and its strip scrolled into the window.
     void selectCurve(int index);
+    // Scrolls the strips so the strip of curve `index` is on the screen.
+    void showCurve(int index);
     int selectedCurve() const { return m_paint.state().selectedCurve; }
 
     // Balloons: a title and a text near a point of the view, for `ms`.
@@ -75,6 +77,9 @@ Q_SIGNALS:
     void addCurveRequested();
     void exchangeCurveRequested();
     void stateChanged();
+    // A key of a menu command (the scales 1..6, grid, review, redraw): the
+    // frame runs the command as its menu item does.
+    void commandRequested(int id);
 
 protected:
     void paintEvent(QPaintEvent *e) override;

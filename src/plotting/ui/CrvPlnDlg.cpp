@@ -16,7 +16,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kvelt::plotting {
@@ -25,20 +24,7 @@ namespace {
 constexpr int kWellConstructionRead = 17158, kExchangeCaption = 17219, kTitle = 16920, kClose = 8213;
 constexpr int kResearchesTitle = 16686, kRunsTitle = 16687, kCurvesTitle = 16923;
 const char kPlacement[] = "Curves Window Placement";
-constexpr int kInPlottingRole = Qt::UserRole + 1;
-
-// Curves already in the Plotting in red; in the highlight text colour
-// while selected.
-class MarkDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(kInPlottingRole).toBool() && !(option->state & QStyle::State_Selected))
-            option->palette.setColor(QPalette::Text, Qt::red);
-    }
-};
+constexpr int kInPlottingRole = db::ui::kHeldRole;
 
 bool hasWellConstruction(const QByteArray &info)
 {
@@ -58,7 +44,7 @@ CrvPlnDlg::CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget 
     db::ui::raiseFocusedLists(this);
     m_curves = new QListWidget;
     m_curves->setObjectName(QStringLiteral("curves"));
-    m_curves->setItemDelegate(new MarkDelegate(m_curves));
+    db::ui::markHeldCurves(m_curves);
     // A list with its title above and its icon buttons beside it.
     auto column = [this](int title, QListWidget *list, std::initializer_list<std::pair<ButtonKind, std::function<void()>>> buttons) {
         auto *g = new QGridLayout;
@@ -91,8 +77,8 @@ CrvPlnDlg::CrvPlnDlg(Mode mode, CQ7PlnDoc *doc, const QString &wellDir, QWidget 
         // The choice of the Plotting curve stays at the bottom edge.
         m_exchange = new QComboBox;
         if (doc)
-            for (const SCrvPlnW &c : doc->curves())
-                m_exchange->addItem(c.displayName());
+            for (int i = 0; i < int(doc->curves().size()); ++i)
+                m_exchange->addItem(doc->curveLabel(i));
         m_exchange->setCurrentIndex(-1);
         all->addWidget(new QLabel(msg(kExchangeCaption)));
         all->addWidget(m_exchange);
@@ -136,16 +122,6 @@ void CrvPlnDlg::done(int r)
     QDialog::done(r);
 }
 
-bool CrvPlnDlg::holds(const QString &research, const QString &run, const QString &curve) const
-{
-    if (!m_doc)
-        return false;
-    for (const SCrvPlnW &c : m_doc->curves())
-        if (c.researchName() == research && c.runName() == run && c.name() == curve)
-            return true;
-    return false;
-}
-
 bool CrvPlnDlg::lineInPlotting(int row) const
 {
     const QListWidgetItem *item = m_curves->item(row);
@@ -170,11 +146,12 @@ void CrvPlnDlg::runChanged()
     if (m_exchange && m_doc && m_exchange->currentIndex() >= 0 && size_t(m_exchange->currentIndex()) < m_doc->view().entries.size())
         type = m_doc->view().entries[size_t(m_exchange->currentIndex())].mnemonic();
     for (size_t i = 0; i < list.size(); ++i) {
-        if (m_exchange && (m_exchange->currentIndex() < 0 || list[i].mnemonic() != type))
+        // Before a Plotting curve is chosen every curve is listed.
+        if (m_exchange && m_exchange->currentIndex() >= 0 && list[i].mnemonic() != type)
             continue;
         auto *item = new QListWidgetItem(list[i].name());
         item->setData(Qt::UserRole, int(i));
-        item->setData(kInPlottingRole, holds(m_panel.researchName(), m_panel.runFolder(), list[i].name()));
+        item->setData(kInPlottingRole, m_doc && m_doc->holdsCurve(m_panel.researchName(), m_panel.runFolder(), list[i].name()));
         m_curves->addItem(item);
     }
     db::ui::selectRow(m_curves, std::max(0, keep));
@@ -216,7 +193,7 @@ void CrvPlnDlg::choose()
         if (target < 0 || !readSelected(&c))
             return;
         m_doc->exchangeCurve(target, c);
-        m_exchange->setItemText(target, m_doc->curves()[size_t(target)].displayName());
+        m_exchange->setItemText(target, m_doc->curveLabel(target));
         return;
     }
     SCrvPlnW c;

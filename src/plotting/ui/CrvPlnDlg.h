@@ -45,7 +45,6 @@ Q_SIGNALS:
 private:
     void runChanged();
     bool readSelected(SCrvPlnW *out);
-    bool holds(const QString &research, const QString &run, const QString &curve) const;
 
     Mode m_mode;
     QPointer<CQ7PlnDoc> m_doc;

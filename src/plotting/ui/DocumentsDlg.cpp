@@ -11,9 +11,11 @@
 #include "db/ui/CrvDlg.h"
 #include "db/ui/DbUiCommon.h"
 #include "db/ui/InfoEdits.h"
+#include "plotting/PlnFile.h"
 #include "plotting/ui/PlnInfoDlg.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,7 +28,6 @@
 namespace kvelt::plotting {
 
 namespace {
-constexpr int kSameName = 17153;
 constexpr int kPlottings = 17221, kBanners = 17222, kOffice = 17223, kSave = 17225, kTitle = 17228, kCancel = 8213;
 constexpr int kFolderRole = Qt::UserRole;       // "", "R" or "R/run"
 constexpr int kResearchRole = Qt::UserRole + 1; // index in the Research list
@@ -243,9 +244,9 @@ void DocumentsDlg::informationOnNode()
 
 bool DocumentsDlg::removeSelectedNode()
 {
-    // Removing a Research or Run closes the open database documents; while
-    // a Plotting is being saved through this dialog that would close the
-    // document being saved, so the save use offers no removal of nodes.
+    // Removing a Research or Run closes its open documents; while a Plotting
+    // is being saved through this dialog that could be the document being
+    // saved, so the save use offers no removal of nodes.
     if (m_use == Save)
         return false;
     QTreeWidgetItem *item = m_tree->currentItem();
@@ -255,11 +256,11 @@ bool DocumentsDlg::removeSelectedNode()
     const QString parentFolder = parent->data(0, kFolderRole).toString();
     const int row = parent->indexOfChild(item);
     const bool run = parent->parent() != nullptr;
-    // Documents of the Research or Run may be open: they go first, as when
-    // the working well changes.
-    db::ui::closeDatabaseDocuments();
-    const db::OpResult r = run ? db::removeRun(joinPath(m_wellDir, parentFolder), item->data(0, kRunFolderRole).toString(), item->text(0))
-                               : db::removeResearch(m_wellDir, item->text(0));
+    // Asked first; on Yes the open documents of that Research or Run close
+    // (a modified one after its save question), the others stay.
+    const db::OpResult r = run ? db::removeRun(joinPath(m_wellDir, parentFolder), item->data(0, kRunFolderRole).toString(), item->text(0),
+                                               db::ui::closeDocumentsUnder)
+                               : db::removeResearch(m_wellDir, item->text(0), db::ui::closeDocumentsUnder);
     if (r == db::OpResult::Cancelled)
         return false;
     if (r == db::OpResult::Failed)
@@ -318,12 +319,10 @@ void DocumentsDlg::fillList()
         showPendingErrorBox();
         return;
     }
+    // The files as they are named on the disk ("X.Q7PLN" stays so).
     for (int i = 0; i < list->count(); ++i) {
         m_list->addItem(list->name(i));
-        QString path = list->entryPath(i);
-        if (m_kind->currentIndex() == Plottings && !path.endsWith(QString::fromLatin1(db::kPlottingSuffix)))
-            path += QString::fromLatin1(db::kPlottingSuffix);
-        m_files << path;
+        m_files << list->entryPath(i);
     }
     m_info->setEnabled(false);
     m_remove->setEnabled(false);
@@ -344,7 +343,8 @@ bool DocumentsDlg::removeSelectedDocument()
     const int row = m_list->currentRow();
     if (row < 0 || row >= m_files.size())
         return false;
-    const db::OpResult r = db::removeDocument(nodeDir(), m_list->item(row)->text(), m_kind->currentIndex() == Plottings);
+    const db::OpResult r =
+        db::removeDocument(nodeDir(), QFileInfo(m_files[row]).fileName(), m_list->item(row)->text(), db::ui::closeDocumentsUnder);
     if (r == db::OpResult::Failed)
         showPendingErrorBox();
     if (r != db::OpResult::Done)
@@ -387,11 +387,15 @@ bool DocumentsDlg::choose()
         m_name->setFocus();
         return false;
     }
-    if (listed().contains(name) && !askYesNo(msg(kSameName))) {
+    const qsizetype existing = listed().indexOf(name);
+    if (existing >= 0 && !askYesNo(msg(PlnMsg::SameName), Answer::No)) {
         m_name->setFocus();
         return false;
     }
-    m_chosen = joinPath(nodeDir(), name + QString::fromLatin1(db::kPlottingSuffix));
+    // Overwriting keeps the file's own name ("X.Q7PLN" is not doubled by a
+    // new "X.q7pln").
+    m_chosen = existing >= 0 && existing < m_files.size() ? m_files[existing]
+                                                          : joinPath(nodeDir(), name + QString::fromLatin1(db::kPlottingSuffix));
     accept();
     return true;
 }

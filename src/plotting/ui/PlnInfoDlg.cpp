@@ -23,7 +23,7 @@ namespace {
 enum Text {
     Title = 17203, Research, Run, Name, Type, Top, Bottom, Offset, Step, Minimum, Maximum, Curves
 };
-constexpr int kEdit = 8449, kRemove = 8507, kClose = 8213, kCurveNameTitle = 8197, kWriteChanges = 17161;
+constexpr int kEdit = 8449, kRemove = 8507, kClose = 8213, kCurveNameTitle = 8197;
 
 QString metres(std::int64_t cm) { return formatText(QStringLiteral("%7.2f "), {double(cm) * 0.01}); }
 QString units(std::int64_t v) { return formatText(QStringLiteral("%9.3f "), {double(v) * 0.0001}); }
@@ -210,7 +210,7 @@ void PlnInfoDlg::editStored(const QString &path, QWidget *parent)
     PlnInfoDlg dlg(&data, parent);
     if (dlg.exec() != QDialog::Accepted || !dlg.changedSomething())
         return;
-    if (askYesNo(msg(kWriteChanges)) && !writePlottingFile(path, data))
+    if (askYesNo(msg(PlnMsg::InfoWritten), Answer::No) && !writePlottingFile(path, data))
         showPendingErrorBox();
 }
 

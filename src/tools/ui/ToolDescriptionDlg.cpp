@@ -817,7 +817,7 @@ void ToolDescriptionDlg::accept()
 
 void ToolDescriptionDlg::reject()
 {
-    if (m_modified && !askYesNo(msg(ToolMsg::DiscardChanges)))
+    if (m_modified && !askYesNo(msg(ToolMsg::DiscardChanges), Answer::No))
         return;
     QDialog::reject();
 }
