@@ -15,6 +15,8 @@ QString PlottingHost::title() const
     return m_doc.title();
 }
 
+QString PlottingHost::wellFolder() const { return m_doc.wellDir().isEmpty() ? m_wellDir : m_doc.wellDir(); }
+
 int PlottingHost::curveCount() const { return int(m_doc.curves().size()); }
 
 processing::HostCurve PlottingHost::curve(int index, bool withValues) const

@@ -13,7 +13,9 @@ class CQ7PlnDoc;
 
 class PlottingHost : public processing::ProcessingHost {
 public:
-    // `wellDir` is the working well's folder, where the curves' Runs are.
+    // The curves' Runs are in the well folder the document loaded them
+    // from; `wellDir` (the working well's folder) serves a Plotting built in
+    // memory.
     PlottingHost(CQ7PlnDoc &doc, QString wellDir);
 
     CQ7PlnDoc &document() const { return m_doc; }
@@ -29,7 +31,7 @@ public:
     void replaceCurve(int index, const processing::HostCurve &c) override;
     int addCurve(const processing::HostCurve &c) override;
     std::vector<processing::PerforationInterval> perforations() const override;
-    QString wellFolder() const override { return m_wellDir; }
+    QString wellFolder() const override;
     std::optional<std::pair<std::int32_t, std::int32_t>> rememberedDepths() const override;
     void redraw() override;
 

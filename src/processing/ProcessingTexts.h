@@ -56,5 +56,6 @@ inline constexpr int UntickAll = 17700;
 inline constexpr int EditName = 17701;
 inline constexpr int ChoiceTitle = 17702;          // "Select processing Method"
 inline constexpr int ChoiceList = 17703;           // "Methods"
+inline constexpr int CurveNotFound = 17704;        // "The curve \"%s\" is not in the Run \"%s\""
 
 } // namespace kvelt::processing::ProcMsg

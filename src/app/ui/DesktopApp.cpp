@@ -8,6 +8,7 @@
 #include "plotting/DemoPlottings.h"
 #include "plotting/PlnFile.h"
 #include "plotting/ui/CQ7PlnFrm.h"
+#include "processing/ui/CQ7MicFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
 #include "base/Messages.h"
@@ -126,6 +127,7 @@ bool DesktopApp::start(const QStringList &files)
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
     plotting::attachPlottingWindows(*m_main);
+    processing::ui::attachMicroprogramWindows(registry, *m_main);
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();

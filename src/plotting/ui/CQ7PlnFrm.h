@@ -17,6 +17,7 @@ namespace kvelt::plotting {
 class CQ7PlnDoc;
 class CQ7PlnView;
 class CEditPrimDlg;
+class PlottingHost;
 
 class CQ7PlnFrm : public ChildFrame {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 
     CQ7PlnDoc *document() const { return m_doc.get(); }
     CQ7PlnView *view() const { return m_view; }
+    // The Plotting as the target of Microprogram runs.
+    PlottingHost *processingHost() const { return m_host.get(); }
 
     bool handlesCommand(int id) const override;
     bool commandEnabled(int id) const override;
@@ -48,6 +51,7 @@ private:
 
     std::unique_ptr<CQ7PlnDoc> m_doc;
     CQ7PlnView *m_view;
+    std::unique_ptr<PlottingHost> m_host;
     QPointer<CEditPrimDlg> m_primitives;
     QString m_untitled;
 };
@@ -56,8 +60,8 @@ private:
 QString workingWellFolder();
 
 // Registers the Plotting kind (opening ".q7pln" files, counting and closing
-// its windows) and the commands New (12330) and Open (12332) with the main
-// window.
+// its windows), the commands New (12330) and Open (12332) with the main
+// window, and the open Plottings as the targets of Microprogram runs.
 void attachPlottingWindows(MainWindow &main);
 // Opens a Plotting file in a new window; nullptr when it cannot be read
 // (the message was shown).
