@@ -26,6 +26,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <charconv>
+#include <cmath>
+
 namespace kvelt::cli {
 namespace {
 
@@ -49,6 +52,16 @@ const char *kMprUsage =
     "      of its processing type; --save stores the outputs in their Runs; the Plotting\n"
     "      is written to OUT (default: over PLOTTING)";
 
+// A float parameter as the number it reads (1.1, not 1.100000023841858).
+QJsonValue jsonFloat(float v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    double d = double(v);
+    std::from_chars(buf, r.ptr, d);
+    return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QString::fromLatin1(buf, r.ptr - buf));
+}
+
 QJsonObject bothLanguages(const QString &ru, const QString &en)
 {
     return QJsonObject{{QStringLiteral("ru"), ru}, {QStringLiteral("en"), en}};
@@ -64,7 +77,7 @@ QJsonObject methodToJson(int row)
         params.append(QJsonObject{
             {QStringLiteral("nameIndex"), int(d.params[i].name)},
             {QStringLiteral("name"), bothLanguages(paramName(d.params[i].name, Language::Russian), paramName(d.params[i].name, Language::English))},
-            {QStringLiteral("default"), double(d.params[i].defaultValue)},
+            {QStringLiteral("default"), jsonFloat(d.params[i].defaultValue)},
         });
     return QJsonObject{
         {QStringLiteral("group"), id.group},
@@ -217,7 +230,7 @@ int apply(const QStringList &rawIn)
     }
     QJsonArray params, vals;
     for (float v : call.params)
-        params.append(double(v));
+        params.append(jsonFloat(v));
     for (std::int32_t v : curve.values)
         vals.append(v);
     const QJsonObject o{
@@ -265,7 +278,7 @@ QJsonArray chainToJson(const Microprogram &m)
     for (const SMetInGrph &c : m.chain) {
         QJsonArray params;
         for (float v : c.params)
-            params.append(double(v));
+            params.append(jsonFloat(v));
         chain.append(QJsonObject{
             {QStringLiteral("word"), QStringLiteral("0x%1").arg(c.word(), 8, 16, QLatin1Char('0'))},
             {QStringLiteral("group"), c.group()},
