@@ -273,18 +273,7 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
 {
     if (m_doc->isModified() && !m_doc->viewingOnly()) {
         const QString name = m_doc->path().isEmpty() ? m_untitled : m_doc->title();
-        switch (interaction().ask(msgf(kSaveChanges, {name}), true, MsgIcon::Question)) {
-        case Answer::Yes: {
-            const bool saved = m_doc->path().isEmpty() ? saveAs() : m_doc->save();
-            if (!saved) {
-                e->ignore();
-                return;
-            }
-            break;
-        }
-        case Answer::No:
-            break;
-        case Answer::Cancel:
+        if (!mayCloseWithChanges(msgf(kSaveChanges, {name}), [this] { return m_doc->path().isEmpty() ? saveAs() : m_doc->save(); })) {
             e->ignore();
             return;
         }

@@ -148,20 +148,9 @@ void CQ7MicFrm::closeEvent(QCloseEvent *e)
         return;
     }
     m_view->readBack();
-    if (m_doc->isModified()) {
-        switch (interaction().ask(msgf(ProcMsg::SaveChanges, {displayName()}), true, MsgIcon::Question)) {
-        case Answer::Yes:
-            if (!save()) {
-                e->ignore();
-                return;
-            }
-            break;
-        case Answer::No:
-            break;
-        case Answer::Cancel:
-            e->ignore();
-            return;
-        }
+    if (m_doc->isModified() && !mayCloseWithChanges(msgf(ProcMsg::SaveChanges, {displayName()}), [this] { return save(); })) {
+        e->ignore();
+        return;
     }
     ChildFrame::closeEvent(e);
 }
