@@ -7,6 +7,7 @@
 // and monotonic queues for the extremes.
 #include "processing/MethodKit.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -23,13 +24,14 @@ namespace {
 template <typename T, bool Max>
 class SlidingExtreme {
 public:
-    explicit SlidingExtreme(std::size_t capacity) : m_pos(capacity + 1), m_val(capacity + 1) {}
+    // A queue never holds more than the window; its ring is a power of two.
+    explicit SlidingExtreme(std::size_t window) : m_mask(std::bit_ceil(window + 1) - 1), m_pos(m_mask + 1), m_val(m_mask + 1) {}
 
     void push(std::int64_t pos, T v)
     {
-        while (m_size > 0 && beats(v, m_val[back()]))
+        while (m_size > 0 && beats(v, m_val[(m_head + m_size - 1) & m_mask]))
             --m_size;
-        const std::size_t at = (m_head + m_size) % m_pos.size();
+        const std::size_t at = (m_head + m_size) & m_mask;
         m_pos[at] = pos;
         m_val[at] = v;
         ++m_size;
@@ -38,7 +40,7 @@ public:
     void expire(std::int64_t first)
     {
         while (m_size > 0 && m_pos[m_head] < first) {
-            m_head = (m_head + 1) % m_pos.size();
+            m_head = (m_head + 1) & m_mask;
             --m_size;
         }
     }
@@ -47,7 +49,7 @@ public:
 
 private:
     static bool beats(T v, T queued) { return Max ? queued < v : queued > v; }
-    std::size_t back() const { return (m_head + m_size - 1) % m_pos.size(); }
+    std::size_t m_mask;
     std::vector<std::int64_t> m_pos;
     std::vector<T> m_val;
     std::size_t m_head = 0;
@@ -107,17 +109,27 @@ int averaging(const MethodArgs &a)
 {
     if (const int r = baseCheck(a))
         return r;
-    const std::vector<std::int32_t> &y = a.curve.values;
+    // In place: the original value of each point is kept in a ring of h
+    // values until it leaves the window; points ahead are not yet rewritten.
+    std::vector<std::int32_t> &y = a.curve.values;
     const std::int64_t n = count(a.curve), b = a.call.basePoints(), h = b / 2;
-    std::vector<std::int32_t> out(static_cast<std::size_t>(n));
+    std::vector<std::int32_t> ring(static_cast<std::size_t>(h));
     std::int64_t sum = 0;
     for (std::int64_t j = -h; j <= h; ++j)
         sum += at(y, j);
+    const std::int64_t first = y.front(), last = y.back();
+    // The slot of point i is also the slot of point i - h: it is read before
+    // point i is written into it.
+    std::size_t slot = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        out[std::size_t(i)] = std::int32_t(divRound(sum, b));
-        sum += std::int64_t(at(y, i + h + 1)) - at(y, i - h);
+        const std::int64_t leaving = i - h < 0 ? first : ring[slot];
+        ring[slot] = y[std::size_t(i)];
+        slot = slot == ring.size() - 1 ? 0 : slot + 1;
+        y[std::size_t(i)] = std::int32_t(divRound(sum, b));
+        const std::int64_t entering = i + h + 1 < n ? y[std::size_t(i + h + 1)] : last;
+        sum += entering - leaving;
     }
-    storeValues(a.curve, std::move(out), top(a.curve));
+    recompute(a.curve);
     return 0;
 }
 
