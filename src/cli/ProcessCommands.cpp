@@ -18,6 +18,7 @@
 #include "processing/Microprogram.h"
 #include "processing/MicroprogramRun.h"
 #include "processing/ProcessingTexts.h"
+#include "processing/ResearchContext.h"
 #include "processing/Runner.h"
 #include "research/ResearchInfoFile.h"
 
@@ -166,8 +167,7 @@ MethodContext contextOfRun(const QString &runDir)
     const QFileInfo research(run.absolutePath());
     QuietErrors quiet;
     if (const auto info = research::readResearchInfo(research.absolutePath(), research.fileName(), true))
-        for (const auto &[top, bottom] : info->perforations())
-            ctx.perforations.push_back({clampCast<std::int32_t>(top), clampCast<std::int32_t>(bottom)});
+        ctx = contextOfResearch(*info);
     return ctx;
 }
 

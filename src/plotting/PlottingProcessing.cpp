@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "plotting/CQ7PlnDoc.h"
+#include "processing/ResearchContext.h"
 #include "research/ResearchRecords.h"
 
 namespace kvelt::plotting {
@@ -93,10 +94,7 @@ int PlottingHost::addCurve(const processing::HostCurve &h)
 
 std::vector<processing::PerforationInterval> PlottingHost::perforations() const
 {
-    std::vector<processing::PerforationInterval> out;
-    for (const auto &[top, bottom] : research::ResearchInfo(m_doc.researchInfo()).perforations())
-        out.push_back({clampCast<std::int32_t>(top), clampCast<std::int32_t>(bottom)});
-    return out;
+    return processing::contextOfResearch(research::ResearchInfo(m_doc.researchInfo())).perforations;
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> PlottingHost::rememberedDepths() const
