@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "plotting/DemoPlottings.h"
 #include "plotting/ui/CQ7PlnFrm.h"
+#include "processing/ui/CQ7MicFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
 #include "init/Subsystems.h"
@@ -147,6 +148,7 @@ bool DesktopApp::start(const QStringList &arguments)
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
     plotting::attachPlottingWindows(*m_main);
+    processing::ui::attachMicroprogramWindows(registry, *m_main);
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();

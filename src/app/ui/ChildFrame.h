@@ -8,6 +8,8 @@
 
 #include <QMdiSubWindow>
 
+#include <functional>
+
 namespace kvelt {
 
 class ChildFrame : public QMdiSubWindow, public CommandTarget {
@@ -31,6 +33,11 @@ public:
     // kind has none.
     virtual bool canOpenNewWindow() const { return false; }
     virtual ChildFrame *newWindow() { return nullptr; }
+
+    // The question before a document with changes closes (Yes / No /
+    // Cancel): Yes saves, and a failed save keeps the window; No closes
+    // without saving; Cancel keeps the window. True when it may close.
+    static bool mayCloseWithChanges(const QString &question, const std::function<bool()> &save);
 
     // CommandTarget: by default a frame handles nothing.
     bool handlesCommand(int) const override { return false; }

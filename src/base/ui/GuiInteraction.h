@@ -6,6 +6,7 @@
 #include "base/UserInteraction.h"
 
 #include <QObject>
+#include <optional>
 
 class QWidget;
 

@@ -14,6 +14,7 @@
 #include "plotting/CQ7PlnDoc.h"
 #include "plotting/PlnFile.h"
 #include "db/ui/DbUiCommon.h"
+#include "plotting/PlottingProcessing.h"
 #include "plotting/ui/CEditPrimDlg.h"
 #include "plotting/ui/CFillShpDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
@@ -61,6 +62,9 @@ CQ7PlnFrm::CQ7PlnFrm(std::unique_ptr<CQ7PlnDoc> doc, QWidget *parent)
 {
     m_view = new CQ7PlnView(m_doc.get(), this);
     setWidget(m_view);
+    m_host = std::make_unique<PlottingHost>(*m_doc, workingWellFolder());
+    m_host->setRememberedDepths([this] { return m_view->rememberedDepths(); });
+    m_host->setTitle([this] { return m_doc->path().isEmpty() ? m_untitled : m_doc->title(); });
     if (m_doc->path().isEmpty()) {
         const DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting);
         m_untitled = (k && !k->fileNewName.isEmpty() ? k->fileNewName : QStringLiteral("Plotting")) + QString::number(++untitledCounter);
@@ -293,18 +297,7 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
 {
     if (m_doc->isModified() && !m_doc->viewingOnly()) {
         const QString name = m_doc->path().isEmpty() ? m_untitled : m_doc->title();
-        switch (interaction().ask(msgf(PlnMsg::SaveChanges, {name}), true, MsgIcon::Question, Answer::Yes)) {
-        case Answer::Yes: {
-            const bool saved = m_doc->path().isEmpty() ? saveAs() : m_doc->save();
-            if (!saved) {
-                e->ignore();
-                return;
-            }
-            break;
-        }
-        case Answer::No:
-            break;
-        case Answer::Cancel:
+        if (!mayCloseWithChanges(msgf(PlnMsg::SaveChanges, {name}), [this] { return m_doc->path().isEmpty() ? saveAs() : m_doc->save(); })) {
             e->ignore();
             return;
         }
@@ -344,9 +337,22 @@ CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path)
     return frame;
 }
 
+static std::vector<processing::ProcessingHost *> openPlottingHosts()
+{
+    std::vector<processing::ProcessingHost *> hosts;
+    for (CQ7PlnFrm *f : openFrames()) {
+        // For a Plotting built in memory: the working well, which may have
+        // changed since the window opened.
+        f->processingHost()->setWellFolder(workingWellFolder());
+        hosts.push_back(f->processingHost());
+    }
+    return hosts;
+}
+
 void attachPlottingWindows(MainWindow &main)
 {
     MainWindow *w = &main;
+    processing::setHostProvider(openPlottingHosts);
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting)) {
         k->openFile = [w](const QString &path) { return openPlottingWindow(w, path) != nullptr; };
         k->openDocumentFiles = [] {

@@ -17,6 +17,7 @@ namespace kvelt::plotting {
 class CQ7PlnDoc;
 class CQ7PlnView;
 class CEditPrimDlg;
+class PlottingHost;
 
 class CQ7PlnFrm : public ChildFrame {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 
     CQ7PlnDoc *document() const { return m_doc.get(); }
     CQ7PlnView *view() const { return m_view; }
+    // The Plotting as the target of Microprogram runs.
+    PlottingHost *processingHost() const { return m_host.get(); }
 
     QString documentFile() const override;
     bool handlesCommand(int id) const override;
@@ -51,6 +54,8 @@ private:
 
     std::unique_ptr<CQ7PlnDoc> m_doc;
     CQ7PlnView *m_view;
+    std::unique_ptr<PlottingHost> m_host;
+    QPointer<CEditPrimDlg> m_primitives;
     QString m_untitled;
 };
 
@@ -61,7 +66,8 @@ QString workingWellFolder();
 // its windows) and the commands of Plottings and of the documents of the
 // database with the main window: New (12330), Open (12332), Documents
 // (12302), MS Office documents (12303), and the banner pages' Fill in
-// (12350) and Open (12351).
+// (12350) and Open (12351); and the open Plottings as the targets of
+// Microprogram runs.
 void attachPlottingWindows(MainWindow &main);
 // Opens a Plotting file in a new window; nullptr when it cannot be read
 // (the message was shown).
