@@ -107,6 +107,53 @@ public:
     QString pad() const { return text(8296, 16); }
     void setPad(const QString &s) { setText(8296, 16, s); }
     std::int32_t loopLength() const { return std::int32_t(word(8792)); }
+    void setLoopLength(std::int32_t cm) { setWord(8792, std::uint32_t(cm)); }
+
+    QString wellType() const { return text(8328, 32); }
+    void setWellType(const QString &s) { setText(8328, 32, s); }
+    QString researchType() const { return text(8392, 64); }
+    void setResearchType(const QString &s) { setText(8392, 64, s); }
+    QString customer() const { return text(8648, 36); }
+    void setCustomer(const QString &s) { setText(8648, 36, s); }
+    QString operative() const { return text(8720, 36); }
+    void setOperative(const QString &s) { setText(8720, 36, s); }
+
+    // Well construction: millimetres and centimetres.
+    std::uint32_t casingDiameterMm() const { return word(132); }
+    void setCasingDiameterMm(std::uint32_t v) { setWord(132, v); }
+    std::uint32_t casingEndCm() const { return word(136); }
+    void setCasingEndCm(std::uint32_t v) { setWord(136, v); }
+    std::uint32_t tubeDiameterMm() const { return word(140); }
+    void setTubeDiameterMm(std::uint32_t v) { setWord(140, v); }
+    std::uint32_t tubeEndCm() const { return word(144); }
+    void setTubeEndCm(std::uint32_t v) { setWord(144, v); }
+    std::uint32_t bottomHoleCm() const { return word(148); }
+    void setBottomHoleCm(std::uint32_t v) { setWord(148, v); }
+    std::uint32_t packerDepthCm() const { return word(152); }
+    void setPackerDepthCm(std::uint32_t v) { setWord(152, v); }
+    std::uint32_t rotaryExcessCm() const { return word(156); }
+    void setRotaryExcessCm(std::uint32_t v) { setWord(156, v); }
+    // Hundredths of atm, m3/day and per cent.
+    std::uint32_t pressureOperatingX100() const { return word(8796); }
+    void setPressureOperatingX100(std::uint32_t v) { setWord(8796, v); }
+    std::uint32_t pressureShutX100() const { return word(8800); }
+    void setPressureShutX100(std::uint32_t v) { setWord(8800, v); }
+    std::uint32_t rateX100() const { return word(8804); }
+    void setRateX100(std::uint32_t v) { setWord(8804, v); }
+    std::uint32_t waterX100() const { return word(8808); }
+    void setWaterX100(std::uint32_t v) { setWord(8808, v); }
+    // Perforation interval i (0..9) and starting collar i (0..4) as stored,
+    // each by itself (the lists above end at their first zero entry).
+    static constexpr int kPerforations = 10;
+    static constexpr int kStartingCollars = 5;
+    std::pair<std::uint32_t, std::uint32_t> perforation(int i) const { return {word(32 + 8 * i), word(36 + 8 * i)}; }
+    std::uint32_t startingCollar(int i) const { return word(112 + 4 * i); }
+    void setPerforation(int i, std::uint32_t topCm, std::uint32_t bottomCm)
+    {
+        setWord(32 + 8 * i, topCm);
+        setWord(36 + 8 * i, bottomCm);
+    }
+    void setStartingCollar(int i, std::uint32_t cm) { setWord(112 + 4 * i, cm); }
 
     SystemTime startTime() const { return SystemTime::read(m_raw, 8844); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 8844); }
@@ -152,13 +199,18 @@ public:
     std::uint32_t frames() const { return word(8); }
     std::uint32_t events() const { return word(12); }
     std::int32_t startOffset() const { return std::int32_t(word(72)); }
+    void setStartOffset(std::int32_t seconds) { setWord(72, std::uint32_t(seconds)); }
     SystemTime startTime() const { return SystemTime::read(m_raw, 76); }
+    void setStartTime(const SystemTime &t) { t.write(m_raw, 76); }
     std::int32_t conditions() const { return std::int32_t(word(92)); }
+    void setConditions(std::int32_t pair) { setWord(92, std::uint32_t(pair)); }
     std::int32_t runNumber() const { return std::int32_t(word(96)); }
+    void setRunNumber(std::int32_t n) { setWord(96, std::uint32_t(n)); }
     std::uint32_t flags() const { return word(100); }
     void setFlags(std::uint32_t f) { setWord(100, f); }
     // Run type: +1 downwards, -1 upwards, 0 at a point (bits 0-1 signed).
     int runType() const;
+    void setRunType(int type) { setBits(100, 0, 1, std::uint32_t(type) & 3u); }
 
     // The bytes as they go into a file: the in-memory frame offset and
     // buffer slot 0, the in-memory flags (25, 27, 28) cleared.
