@@ -17,6 +17,8 @@
 #include <QTranslator>
 #include "db/demo/DemoSetup.h"
 #include "db/ui/DbUiCommands.h"
+#include "las/Init.h"
+#include "las/ui/LasUiCommands.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -101,6 +103,7 @@ bool DesktopApp::start(const QStringList &files)
     // "Curve names": the program cannot run without it.
     const QString home = app.programFolder();
     installDefaultReferenceFiles(home);
+    las::init();
     if (!loadCurveNamesAtStartup(referenceData(), home))
         return false;
     // "Information" when a database folder is set; a failure is shown and
@@ -126,6 +129,7 @@ bool DesktopApp::start(const QStringList &files)
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
     plotting::attachPlottingWindows(*m_main);
+    las::ui::attachLasCommands(registry, *m_main);
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();
