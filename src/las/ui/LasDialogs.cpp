@@ -307,11 +307,8 @@ CAddInfoLogDlg::CAddInfoLogDlg(const QDateTime &researchStart, bool timeColumn, 
     auto *form = new QFormLayout;
     form->addRow(msg(LasMsg::Conditions), m_conditions);
     form->addRow(QString(), m_description);
-    auto *abs = new QHBoxLayout;
-    abs->addWidget(m_start);
-    abs->addWidget(new QLabel(msg(LasMsg::Relative)));
-    abs->addWidget(m_relative);
-    form->addRow(msg(LasMsg::Absolute), abs);
+    form->addRow(msg(LasMsg::Absolute), m_start);
+    form->addRow(msg(LasMsg::Relative), m_relative);
     form->addRow(msg(LasMsg::RunNumber), m_number);
     auto *moveLabel = new QLabel(msg(LasMsg::Move));
     auto *move = new QHBoxLayout;
