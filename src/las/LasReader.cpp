@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kvelt::las {
 
@@ -42,18 +44,26 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // Progress is reported after every this many bytes.
 constexpr std::int64_t kProgressStep = 4 << 20;
 
-// A decimal number filling [b, e): optional sign, then a digit or '.'
-// (so "inf" and "nan" are not numbers), then what std::from_chars reads.
+// A decimal number at the start of [b, e): optional sign, then a digit or
+// '.' (so "inf" and "nan" are not numbers), then what std::from_chars
+// reads. Returns the end of the number, or nullptr.
+template <typename T>
+inline const char *readNumber(const char *b, const char *e, T *v)
+{
+    if (b < e && *b == '+' && ++b < e && *b == '-')
+        return nullptr;
+    const char *q = b < e && *b == '-' ? b + 1 : b;
+    if (q >= e || !((*q >= '0' && *q <= '9') || *q == '.'))
+        return nullptr;
+    const auto [p, ec] = std::from_chars(b, e, *v);
+    return ec == std::errc() ? p : nullptr;
+}
+
+// A decimal number filling [b, e).
 template <typename T>
 bool parseNumber(const char *b, const char *e, T *v)
 {
-    if (b < e && *b == '+')
-        ++b;
-    const char *q = b < e && *b == '-' ? b + 1 : b;
-    if (q >= e || !((*q >= '0' && *q <= '9') || *q == '.'))
-        return false;
-    const auto [p, ec] = std::from_chars(b, e, *v);
-    return ec == std::errc() && p == e;
+    return readNumber(b, e, v) == e;
 }
 
 struct Span {
@@ -103,33 +113,44 @@ QString LasFile::mnemonicText(const QByteArray &mnemonic) const
     return utf8 ? QString::fromUtf8(mnemonic) : decodeCp1251(mnemonic);
 }
 
+// Reads a LAS file in two steps: the header from a buffer that holds it
+// whole, then the data section in chunks that end at line ends (the rows
+// of a chunk are read in place).
 class LasParser {
 public:
-    LasParser(QByteArrayView data, LasFile *out, const ReadProgress &progress)
-        : m_begin(data.data()), m_end(data.data() + data.size()), m_p(m_begin), m_out(out), m_progress(progress)
-    {
-    }
+    LasParser(LasFile *out, const ReadProgress &progress) : m_out(out), m_progress(progress) {}
 
-    LasRead run();
+    // The header from the start of `buffer`. When the buffer ends before the
+    // data section and more of the file follows (!atEnd), NeedMore: the
+    // caller reads on and tries again with a new parser and the longer
+    // buffer. On Ok *dataOffset is where the data begin.
+    enum class Header { Ok, Refused, NeedMore };
+    Header header(QByteArrayView buffer, bool atEnd, qsizetype *dataOffset);
+    // Rows of complete lines [b, e); `done` and `total` are the position of
+    // b in the file and the file's size, for the progress.
+    LasRead data(const char *b, const char *e, std::int64_t done, std::int64_t total);
+    // Room for the values of this many bytes of data.
+    void reserve(std::int64_t dataBytes) { m_out->m_cells.reserve(size_t(std::max<std::int64_t>(0, dataBytes / 8))); }
+    // After the last chunk: whole rows, and the order of the rows.
+    LasRead finish();
 
 private:
     // The next line, trimmed of blanks on both sides; false at the end.
-    bool nextLine(Span *line, Span *raw = nullptr);
-    static const char *lineEnd(const char *p, const char *end);
-    static const char *afterLineEnd(const char *p, const char *end);
+    bool nextLine(Span *line);
 
     QString text(Span s) const;
     LasRead refuse(int id, Span line);
     LasRead refuseWith(int id, const QString &arg);
     int parseHeaderLine(Span line, HeaderLine *h) const;
-    LasRead readHeader();
+    Header readHeader(bool atEnd);
     LasRead checkDepthUnits();
-    LasRead readData();
 
-    const char *m_begin, *m_end, *m_p;
+    const char *m_begin = nullptr, *m_end = nullptr, *m_p = nullptr;
     LasFile *m_out;
     const ReadProgress &m_progress;
     bool m_utf8Known = false;
+    int m_column = 0;                 // position of the next value in its row
+    std::int64_t m_nextReport = kProgressStep;
 
     // Header items.
     bool m_haveWrap = false, m_haveNull = false, m_haveStrt = false, m_haveStop = false, m_haveStep = false;
@@ -141,14 +162,16 @@ private:
     std::vector<RawCurve> m_rawCurves;
 };
 
-const char *LasParser::lineEnd(const char *p, const char *end)
+namespace {
+
+const char *lineEnd(const char *p, const char *end)
 {
     while (p < end && *p != '\n' && *p != '\r')
         ++p;
     return p;
 }
 
-const char *LasParser::afterLineEnd(const char *p, const char *end)
+const char *afterLineEnd(const char *p, const char *end)
 {
     if (p < end && *p == '\r')
         ++p;
@@ -159,7 +182,18 @@ const char *LasParser::afterLineEnd(const char *p, const char *end)
     return p;
 }
 
-bool LasParser::nextLine(Span *line, Span *raw)
+// The end of the last line end in [b, e) (b when there is none).
+const char *afterLastLineEnd(const char *b, const char *e)
+{
+    for (const char *q = e; q > b; --q)
+        if (q[-1] == '\n' || q[-1] == '\r')
+            return q;
+    return b;
+}
+
+} // namespace
+
+bool LasParser::nextLine(Span *line)
 {
     if (m_p >= m_end)
         return false;
@@ -167,8 +201,6 @@ bool LasParser::nextLine(Span *line, Span *raw)
     const char *e = lineEnd(b, m_end);
     m_p = afterLineEnd(e, m_end);
     *line = trimmed(b, e);
-    if (raw)
-        *raw = {b, e};
     return true;
 }
 
@@ -218,7 +250,7 @@ int LasParser::parseHeaderLine(Span line, HeaderLine *h) const
     return 0;
 }
 
-LasRead LasParser::readHeader()
+LasParser::Header LasParser::readHeader(bool atEnd)
 {
     Span line;
     // Up to the first section.
@@ -232,7 +264,7 @@ LasRead LasParser::readHeader()
             inSection = true;
             section = line.e - line.b > 1 ? char(std::toupper(static_cast<unsigned char>(line.b[1]))) : 0;
             if (section == 'A')
-                return LasRead::Ok;
+                return Header::Ok;
             if (section == 'C')
                 m_haveCurves = true;
             continue;
@@ -240,14 +272,18 @@ LasRead LasParser::readHeader()
         if (!inSection || *line.b == '#' || (section != 'V' && section != 'W' && section != 'C'))
             continue;
         HeaderLine h;
-        if (const int id = parseHeaderLine(line, &h))
-            return refuse(id, line);
+        if (const int id = parseHeaderLine(line, &h)) {
+            refuse(id, line);
+            return Header::Refused;
+        }
         const QByteArray key = h.mnemonic.toUpper();
         if (section == 'V') {
             if (key == "WRAP") {
                 const QByteArray v = h.value.view().toByteArray().toUpper();
-                if (v != "YES" && v != "NO")
-                    return refuse(LasMsg::NotLasLine, line);
+                if (v != "YES" && v != "NO") {
+                    refuse(LasMsg::NotLasLine, line);
+                    return Header::Refused;
+                }
                 m_out->wrap = v == "YES";
                 m_haveWrap = true;
             } else if (key == "VERS") {
@@ -257,8 +293,10 @@ LasRead LasParser::readHeader()
                 while (q < h.value.e && !isBlank(*q))
                     ++q;
                 double vers = 0;
-                if (parseNumber(h.value.b, q, &vers) && vers >= 3.0)
-                    return refuse(LasMsg::VersionUnsupported, line);
+                if (parseNumber(h.value.b, q, &vers) && vers >= 3.0) {
+                    refuse(LasMsg::VersionUnsupported, line);
+                    return Header::Refused;
+                }
             }
         } else if (section == 'W') {
             double *target = nullptr;
@@ -271,13 +309,17 @@ LasRead LasParser::readHeader()
             } else if (key == "STEP") {
                 target = &m_out->step, unit = &m_stepUnit, have = &m_haveStep;
             } else if (key == "NULL") {
-                if (!parseNumber(h.value.b, h.value.e, &m_out->nullValue))
-                    return refuse(LasMsg::CannotReadValue, line);
+                if (!parseNumber(h.value.b, h.value.e, &m_out->nullValue)) {
+                    refuse(LasMsg::CannotReadValue, line);
+                    return Header::Refused;
+                }
                 m_haveNull = true;
             }
             if (target) {
-                if (!parseNumber(h.value.b, h.value.e, target) || !std::isfinite(*target))
-                    return refuse(LasMsg::CannotReadValue, line);
+                if (!parseNumber(h.value.b, h.value.e, target) || !std::isfinite(*target)) {
+                    refuse(LasMsg::CannotReadValue, line);
+                    return Header::Refused;
+                }
                 *unit = {h.unit, line, true};
                 *have = true;
             }
@@ -291,7 +333,10 @@ LasRead LasParser::readHeader()
             }
         }
     }
-    return refuseWith(LasMsg::SectionsNotFound, QString());
+    if (!atEnd)
+        return Header::NeedMore;
+    refuseWith(LasMsg::SectionsNotFound, QString());
+    return Header::Refused;
 }
 
 LasRead LasParser::checkDepthUnits()
@@ -317,25 +362,19 @@ LasRead LasParser::checkDepthUnits()
     return LasRead::Ok;
 }
 
-LasRead LasParser::readData()
+LasRead LasParser::data(const char *b, const char *const end, std::int64_t done, std::int64_t total)
 {
     LasFile &f = *m_out;
     const int columns = f.columns();
     const double toMetres = f.feet ? kFootMetres : 1.0;
     const bool wrap = f.wrap;
     std::vector<float> &cells = f.m_cells;
-    cells.clear();
-    cells.reserve(size_t((m_end - m_p) / 8));
-    const std::int64_t total = m_end - m_begin;
-    const char *nextReport = m_p + kProgressStep;
-    const char *p = m_p;
-    const char *const end = m_end;
-    int column = 0; // position of the next value in its row
-
+    const char *p = b;
+    int column = m_column;
     while (p < end) {
-        if (m_progress && p >= nextReport) {
-            nextReport = p + kProgressStep;
-            if (!m_progress(p - m_begin, total))
+        if (m_progress && done + (p - b) >= m_nextReport) {
+            m_nextReport = done + (p - b) + kProgressStep;
+            if (!m_progress(done + (p - b), total))
                 return LasRead::Cancelled;
         }
         const char *ls = p;
@@ -354,11 +393,11 @@ LasRead LasParser::readData()
                 ++p;
                 continue;
             }
-            const char *tb = p;
-            while (p < end && classOf(*p) == kOther)
-                ++p;
+            // The number is read in place; the character after it must end
+            // the token.
             float v;
-            if (!parseNumber(tb, p, &v))
+            const char *after = readNumber(p, end, &v);
+            if (!after || (after < end && classOf(*after) == kOther))
                 return refuse(LasMsg::CannotReadValue, trimmed(ls, lineEnd(p, end)));
             if (column == 0) {
                 // A row begins at the beginning of a line.
@@ -367,6 +406,7 @@ LasRead LasParser::readData()
                 if (!(std::fabs(double(v) * toMetres) <= kMaxDepthMetres))
                     return refuse(LasMsg::CannotReadValue, trimmed(ls, lineEnd(p, end)));
             }
+            p = after;
             cells.push_back(v);
             ++inLine;
             if (++column == columns)
@@ -376,8 +416,17 @@ LasRead LasParser::readData()
             return refuse(LasMsg::CannotReadValue, trimmed(ls, p));
         p = afterLineEnd(p, end);
     }
-    if (column != 0)
+    m_column = column;
+    return LasRead::Ok;
+}
+
+LasRead LasParser::finish()
+{
+    LasFile &f = *m_out;
+    if (m_column != 0)
         return refuseWith(LasMsg::DataSectionError, QString());
+    const int columns = f.columns();
+    const std::vector<float> &cells = f.m_cells;
     f.m_rows = std::int64_t(cells.size()) / columns;
     // Depth grows downwards in the system: a file written upwards is read
     // backwards. Decided by the data (rows whose depth is the null value
@@ -391,68 +440,146 @@ LasRead LasParser::readData()
     return LasRead::Ok;
 }
 
-LasRead LasParser::run()
+LasParser::Header LasParser::header(QByteArrayView buffer, bool atEnd, qsizetype *dataOffset)
 {
     *m_out = LasFile();
-    if (QByteArrayView(m_begin, m_end - m_begin).startsWith("\xEF\xBB\xBF"))
+    m_begin = m_p = buffer.data();
+    m_end = buffer.data() + buffer.size();
+    if (buffer.startsWith("\xEF\xBB\xBF"))
         m_begin = m_p = m_begin + 3;
-    if (const LasRead r = readHeader(); r != LasRead::Ok)
+    // Only complete lines while more of the file follows.
+    if (!atEnd)
+        m_end = afterLastLineEnd(m_begin, m_end);
+    if (const Header r = readHeader(atEnd); r != Header::Ok)
         return r;
+    *dataOffset = m_p - buffer.data();
     // The header decides how its texts are decoded.
-    const char *dataStart = m_p;
-    m_out->utf8 = isValidUtf8(QByteArrayView(m_begin, dataStart - m_begin));
+    m_out->utf8 = isValidUtf8(QByteArrayView(m_begin, m_p - m_begin));
     m_utf8Known = true;
     for (size_t i = 0; i < m_rawCurves.size(); ++i) {
         m_out->curves[i].unit = text(m_rawCurves[i].unit);
         m_out->curves[i].description = text(m_rawCurves[i].description);
     }
+    const auto refused = [this](int id, const QString &arg) {
+        refuseWith(id, arg);
+        return Header::Refused;
+    };
     if (!m_haveCurves || !m_depthUnit.present)
-        return refuseWith(LasMsg::SectionsNotFound, QString());
+        return refused(LasMsg::SectionsNotFound, QString());
     const std::pair<bool, const char *> required[] = {
         {m_haveWrap, "WRAP"}, {m_haveNull, "NULL"}, {m_haveStrt, "STRT"}, {m_haveStop, "STOP"}, {m_haveStep, "STEP"}};
     for (const auto &[have, name] : required)
         if (!have)
-            return refuseWith(LasMsg::InformationNotFound, QString::fromLatin1(name));
-    if (const LasRead r = checkDepthUnits(); r != LasRead::Ok)
-        return r;
+            return refused(LasMsg::InformationNotFound, QString::fromLatin1(name));
+    if (checkDepthUnits() != LasRead::Ok)
+        return Header::Refused;
     if (m_out->feet) {
         m_out->strt *= kFootMetres;
         m_out->stop *= kFootMetres;
         m_out->step *= kFootMetres;
     }
-    return readData();
+    return Header::Ok;
 }
+
+namespace {
+
+// A UTF-16 file: a byte-order mark, or a NUL in one of the first two bytes
+// (a LAS file never holds NUL bytes).
+std::optional<QStringDecoder::Encoding> utf16Encoding(QByteArrayView data)
+{
+    if (data.size() < 2)
+        return std::nullopt;
+    const auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 != 0 && b1 == 0))
+        return QStringDecoder::Utf16LE;
+    if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 != 0))
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+LasRead parseWhole(QByteArrayView data, LasFile *out, const ReadProgress &progress)
+{
+    LasParser parser(out, progress);
+    qsizetype offset = 0;
+    if (parser.header(data, true, &offset) != LasParser::Header::Ok)
+        return LasRead::Refused;
+    parser.reserve(data.size() - offset);
+    if (const LasRead r = parser.data(data.data() + offset, data.data() + data.size(), offset, data.size()); r != LasRead::Ok)
+        return r;
+    return parser.finish();
+}
+
+} // namespace
 
 LasRead parseLas(QByteArrayView data, LasFile *out, const ReadProgress &progress)
 {
-    // A UTF-16 file is read through UTF-8: a byte-order mark, or a NUL in one
-    // of the first two bytes (a LAS file never holds NUL bytes).
-    std::optional<QStringDecoder::Encoding> utf16;
-    if (data.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);
-        if ((b0 == 0xFF && b1 == 0xFE) || (b0 != 0 && b1 == 0))
-            utf16 = QStringDecoder::Utf16LE;
-        else if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 != 0))
-            utf16 = QStringDecoder::Utf16BE;
-    }
-    if (utf16) {
+    // A UTF-16 file is read through UTF-8.
+    if (const auto utf16 = utf16Encoding(data)) {
         QStringDecoder dec(*utf16, QStringDecoder::Flag::Stateless);
         const QByteArray utf8 = QString(dec.decode(data)).toUtf8();
-        LasParser p(utf8, out, progress);
-        return p.run();
+        return parseWhole(utf8, out, progress);
     }
-    LasParser p(data, out, progress);
-    return p.run();
+    return parseWhole(data, out, progress);
 }
 
 LasRead readLasFile(const QString &path, LasFile *out, const ReadProgress &progress)
 {
-    QByteArray data;
-    if (!readWholeFile(path, &data)) {
+    // The header is read whole, the data in chunks of kChunk bytes that end
+    // at line ends: a large file never sits in memory twice.
+    constexpr qint64 kChunk = 1 << 20;
+    const auto notAvailable = [&path] {
         raiseError(msgf(LasMsg::FileNotAvailable, {path}));
         return LasRead::Refused;
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return notAvailable();
+    const std::int64_t total = f.size();
+    QByteArray buf;
+    const auto readMore = [&f, &buf](qint64 n) {
+        const qsizetype at = buf.size();
+        buf.resize(at + qsizetype(n));
+        const qint64 got = f.read(buf.data() + at, n);
+        buf.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        return got >= 0;
+    };
+    if (!readMore(kChunk))
+        return notAvailable();
+    if (utf16Encoding(buf)) {
+        while (!f.atEnd())
+            if (!readMore(kChunk))
+                return notAvailable();
+        return parseLas(buf, out, progress);
     }
-    return parseLas(data, out, progress);
+    std::unique_ptr<LasParser> parser;
+    qsizetype offset = 0;
+    for (;;) {
+        parser = std::make_unique<LasParser>(out, progress);
+        const LasParser::Header h = parser->header(buf, f.atEnd(), &offset);
+        if (h == LasParser::Header::Refused)
+            return LasRead::Refused;
+        if (h == LasParser::Header::Ok)
+            break;
+        if (!readMore(std::max<qint64>(kChunk, buf.size()))) // doubling: a header is read in linear time
+            return notAvailable();
+    }
+    parser->reserve(total - offset);
+    std::int64_t done = offset;
+    buf.remove(0, offset);
+    for (;;) {
+        const bool atEnd = f.atEnd();
+        const char *b = buf.constData();
+        const char *cut = atEnd ? b + buf.size() : afterLastLineEnd(b, b + buf.size());
+        if (const LasRead r = parser->data(b, cut, done, total); r != LasRead::Ok)
+            return r;
+        done += cut - b;
+        buf.remove(0, cut - b);
+        if (atEnd)
+            break;
+        if (!readMore(kChunk))
+            return notAvailable();
+    }
+    return parser->finish();
 }
 
 LasRead readLasFileShowingProgress(const QString &path, LasFile *out)

@@ -259,6 +259,9 @@ TEST(LasReader, RefusesWithTheMessageNamingTheLine)
          QStringLiteral("1000.1 abc -21")},
         {"nan and inf are not numbers", lasText(kVersion, kWell, kCurves, "1000.0 nan -inf\n"), LasMsg::CannotReadValue,
          QStringLiteral("1000.0 nan -inf")},
+        {"two signs", lasText(kVersion, kWell, kCurves, "1000.0 +-1.5 -20\n"), LasMsg::CannotReadValue, QStringLiteral("1000.0 +-1.5 -20")},
+        {"a number run into text", lasText(kVersion, kWell, kCurves, "1000.0 1.5e -20\n"), LasMsg::CannotReadValue,
+         QStringLiteral("1000.0 1.5e -20")},
         {"a decimal comma", lasText(kVersion, kWell, kCurves, "1000.0 1,5 -20\n"), LasMsg::DataLineMismatch,
          QStringLiteral("1000.0 1,5 -20")},
         {"a value missing", lasText(kVersion, kWell, kCurves, "1000.0 1.5\n"), LasMsg::CannotReadValue, QStringLiteral("1000.0 1.5")},
@@ -310,6 +313,46 @@ TEST(LasReader, ProgressCanStopTheReading)
               }),
               LasRead::Cancelled);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(LasReader, AFileIsReadInChunksLikeTheSameBytesInMemory)
+{
+    test::TestEnv env;
+    // Rows of equal length; a comment in the header places a CR LF across
+    // the first 1 MB boundary, and an ~Other section larger than 1 MB makes
+    // the header span chunks.
+    const QByteArray row = "1000.0  1.5000  -20.000\r\n";
+    QByteArray other = "~Other\r\n";
+    while (other.size() < (3 << 19))
+        other += " free text of the other section\r\n";
+    QByteArray head = "~Version\r\n VERS. 2.0 :\r\n WRAP. NO :\r\n~Well\r\n" + kWell + other + "~Curve\r\n" + kCurves
+        + "~A\r\n";
+    head.replace("\n ", "\r\n ");
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i)
+        data += row;
+    // The header is read in 1 MB and then 2 MB: the data's first chunk ends
+    // at 2 MB, where a row's CR is put by a comment line of the right length.
+    const qsizetype boundary = 1 << 21, width = row.size();
+    const qsizetype c = 3 + (((boundary + 1 - head.size() - 3) % width) + width) % width;
+    head.insert(head.indexOf("~Curve"), "#" + QByteArray(c - 3, 'x') + "\r\n");
+    const QByteArray text = head + data;
+    ASSERT_EQ(text.at(boundary - 1), '\r');
+    ASSERT_EQ(text.at(boundary), '\n');
+    const QString path = env.writeFile(QStringLiteral("big.las"), text);
+    LasFile fromFile;
+    ASSERT_EQ(readLasFile(path, &fromFile), LasRead::Ok) << takePendingError().toStdString();
+    const Read inMemory = read(text);
+    ASSERT_EQ(inMemory.result, LasRead::Ok);
+    EXPECT_EQ(fromFile.rows(), 200000);
+    EXPECT_EQ(cells(fromFile), cells(inMemory.file));
+    // A refused row far into the file is named the same way.
+    QByteArray bad = text;
+    bad.replace(bad.size() - row.size() * 3, 6, "1000.x");
+    const QString badPath = env.writeFile(QStringLiteral("bad.las"), bad);
+    clearPendingError();
+    EXPECT_EQ(readLasFile(badPath, &fromFile), LasRead::Refused);
+    EXPECT_EQ(takePendingError(), msgf(LasMsg::CannotReadValue, {QStringLiteral("1000.x  1.5000  -20.000")}));
 }
 
 // Every file of the sample corpus is read to the end or refused with the
