@@ -8,6 +8,10 @@
 #include "base/PendingError.h"
 
 #include <charconv>
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <optional>
 #include <functional>
 
 namespace kvelt::las {
@@ -21,15 +25,48 @@ QString fixed(double v, int decimals)
     return ec == std::errc() ? QString::fromLatin1(buf, p - buf) : QString();
 }
 
-// printf "%<width>.<decimals>f" without the locale.
-void appendFixed(QByteArray &out, double v, int width, int decimals)
+// printf "%<width>.<decimals>f" of v without the locale, at w; returns the
+// end.
+char *putFixed(char *w, double v, int width, int decimals)
 {
-    char buf[64];
+    char buf[400];
     const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    const qsizetype n = ec == std::errc() ? p - buf : 0;
-    for (qsizetype k = n; k < width; ++k)
-        out.append(' ');
-    out.append(buf, n);
+    const std::ptrdiff_t n = ec == std::errc() ? p - buf : 0;
+    for (std::ptrdiff_t k = n; k < width; ++k)
+        *w++ = ' ';
+    std::memcpy(w, buf, size_t(n));
+    return w + n;
+}
+
+// The same for units / 10^(decimals + 1) (cm to "%.1f" metres, value units
+// to "%.3f"): one decimal digit is dropped. Unless it is a 5, no tie is
+// near and rounding the integer gives what the formatter gives for the
+// nearest double; a 5 goes through the formatter.
+char *putDropOneDigit(char *w, std::int64_t units, int width, int decimals)
+{
+    if (units % 10 == 5 || units % 10 == -5) {
+        double scale = 10;
+        for (int k = 0; k < decimals; ++k)
+            scale *= 10;
+        return putFixed(w, double(units) / scale, width, decimals);
+    }
+    std::uint64_t t = (std::uint64_t(units < 0 ? -units : units) + 5) / 10;
+    char buf[32];
+    char *e = buf + sizeof buf;
+    char *p = e;
+    for (int k = 0; k < decimals; ++k, t /= 10)
+        *--p = char('0' + t % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + t % 10);
+        t /= 10;
+    } while (t > 0);
+    if (units < 0)
+        *--p = '-';
+    for (std::ptrdiff_t k = e - p; k < width; ++k)
+        *w++ = ' ';
+    std::memcpy(w, p, size_t(e - p));
+    return w + (e - p);
 }
 
 QString metres(std::uint32_t cm) { return fixed(cm / 100.0, 2); }
@@ -170,14 +207,20 @@ QStringList blankLines(const QByteArray &blank)
     return lines;
 }
 
-double curveValueAt(const LasExportCurve &c, std::int32_t depthCm, double nullValue)
+std::optional<std::int32_t> curveValueUnitsAt(const LasExportCurve &c, std::int32_t depthCm)
 {
     if (c.step <= 0 || depthCm < c.top || depthCm > c.bottom)
-        return nullValue;
+        return std::nullopt;
     const std::int64_t index = (std::int64_t(depthCm) - c.top) / c.step;
     if (index >= std::int64_t(c.values.size()))
-        return nullValue;
-    return c.values[size_t(index)] / 10000.0;
+        return std::nullopt;
+    return c.values[size_t(index)];
+}
+
+double curveValueAt(const LasExportCurve &c, std::int32_t depthCm, double nullValue)
+{
+    const std::optional<std::int32_t> v = curveValueUnitsAt(c, depthCm);
+    return v ? *v / 10000.0 : nullValue;
 }
 
 QByteArray lasFileBytes(const QStringList &blank, const LasExportData &data, const CurveNamesTable &names)
@@ -214,17 +257,30 @@ QByteArray lasFileBytes(const QStringList &blank, const LasExportData &data, con
     line(QStringLiteral("~Ascii Log Data"));
     const std::int32_t top = data.header.top, bottom = data.header.bottom;
     if (bottom >= top) {
+        // The rows are written in place into room for the longest row.
+        char nullBuf[400];
+        const qsizetype nullLength = putFixed(nullBuf, nullValue, 10, 3) - nullBuf;
         const std::int64_t rows = (std::int64_t(bottom) - top) / 10 + 1;
-        out.reserve(out.size() + rows * (8 + 11 * qsizetype(curves.size())));
+        const qsizetype rowMax = 16 + qsizetype(curves.size()) * (1 + std::max<qsizetype>(12, nullLength)) + 2;
+        const qsizetype start = out.size();
+        out.resize(start + qsizetype(rows) * rowMax);
+        char *w = out.data() + start;
         for (std::int64_t r = 0; r < rows; ++r) {
             const std::int32_t d = std::int32_t(top + r * 10);
-            appendFixed(out, d / 100.0, 6, 1);
+            w = putDropOneDigit(w, d, 6, 1);
             for (const LasExportCurve *c : curves) {
-                out.append(' ');
-                appendFixed(out, curveValueAt(*c, d, nullValue), 10, 3);
+                *w++ = ' ';
+                if (const std::optional<std::int32_t> v = curveValueUnitsAt(*c, d)) {
+                    w = putDropOneDigit(w, *v, 10, 3);
+                } else {
+                    std::memcpy(w, nullBuf, size_t(nullLength));
+                    w += nullLength;
+                }
             }
-            out += "\r\n";
+            *w++ = '\r';
+            *w++ = '\n';
         }
+        out.truncate(w - out.data());
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,8 +61,10 @@ double nullValueOfLine(const QString &line);
 // code page).
 QStringList blankLines(const QByteArray &blank);
 
-// The value of a curve at depth d: the null value above its top, below its
-// bottom, past its values or without a step.
+// The value of a curve at depth d in value units: none above its top, below
+// its bottom, past its values or without a step.
+std::optional<std::int32_t> curveValueUnitsAt(const LasExportCurve &c, std::int32_t depthCm);
+// The same in physical units, the null value where there is none.
 double curveValueAt(const LasExportCurve &c, std::int32_t depthCm, double nullValue);
 
 // The whole file.

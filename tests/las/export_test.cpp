@@ -17,6 +17,7 @@
 #include "LasFixtures.h"
 
 #include <QFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace kvelt;
@@ -156,6 +157,29 @@ TEST(LasExport, ValuesOnTheGridAndTheNullValue)
         EXPECT_DOUBLE_EQ(nullValueOfLine(QString::fromLatin1(n.line)), n.value) << n.line;
     }
     EXPECT_FALSE(isNullLine(QStringLiteral(" null. -999.25")));
+}
+
+TEST(LasExport, RowsAreFormattedAsPrintfFormatsThem)
+{
+    // Ties at the fourth decimal, negative values near zero, the extremes.
+    std::vector<std::int32_t> v{0, 1, 4, 5, 6, -1, -4, -5, -6, 12345, -12345, 99995, -99995, INT32_MAX, INT32_MIN, 10000, -10000};
+    for (std::int32_t x = -300007; x <= 300007; x += 13)
+        v.push_back(x);
+    // Depths on whole decimetres, and depths ending in 5 cm (ties of "%6.1f").
+    for (const std::int32_t top : {0, 100005}) {
+        LasExportData d;
+        d.header.top = top;
+        d.header.bottom = top + std::int32_t(10 * (v.size() - 1));
+        d.curves = {curve("GR", "x", top, 10, v)};
+        const QByteArray bytes = lasFileBytes({}, d, CurveNamesTable());
+        const QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_GE(lines.size(), qsizetype(v.size() + 2)); // the curve line and "~Ascii Log Data" first
+        for (size_t i = 0; i < v.size(); ++i) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%6.1f %10.3f\r", (top + 10.0 * double(i)) / 100.0, v[i] / 10000.0);
+            ASSERT_EQ(lines[qsizetype(i + 2)], QByteArray(expected)) << top << " " << v[i];
+        }
+    }
 }
 
 TEST(LasExport, FailuresNameTheirFiles)
