@@ -3,6 +3,7 @@
 #include "app/refs/ReferenceData.h"
 #include "app/refs/ReferenceText.h"
 #include "base/Paths.h"
+#include "db/DbNames.h"
 #include "db/DbOps.h"
 #include "db/RunFile.h"
 #include "las/LasImport.h"

@@ -85,6 +85,9 @@ bool columnCurve(const LasFile &f, int column, bool runningMax, db::DbCurve *out
         return false;
     std::vector<std::int32_t> values;
     std::int64_t prevCm = depthCm(f, i);
+    // At most one point per 10 cm down to the last row.
+    if (const std::int64_t lastCm = depthCm(f, rows - 1); lastCm > prevCm)
+        values.reserve(size_t((lastCm - prevCm) / kGridStep + 2));
     double prevValue = f.value(i, column);
     std::int64_t grid = ceilToGrid(prevCm);
     const std::int64_t top = grid;
@@ -189,8 +192,9 @@ void takeTimeFromCurve(db::SRunInfoW *info, const db::DbCurve &time)
     if (time.values.empty())
         return;
     // Seconds x 10000 to ticks of 1/20 s.
-    const std::int32_t first = (time.values.front() + 250) / 500;
-    const std::int32_t last = (time.values.back() + 250) / 500;
+    const auto ticks = [](std::int32_t v) { return std::int32_t((std::int64_t(v) + 250) / 500); };
+    const std::int32_t first = ticks(time.values.front());
+    const std::int32_t last = ticks(time.values.back());
     info->setFirstFrameTime(std::min(first, last));
     info->setLastFrameTime(std::max(first, last));
     // Time growing with depth is a Run downwards: the sign of the velocity

@@ -325,6 +325,14 @@ TEST_F(LasImportTest, ATimeColumnGivesTheRunItsTiming)
     EXPECT_EQ(run.info.velocity(), 0);
     EXPECT_EQ(run.info.firstFrameTime(), 100);
     EXPECT_EQ(run.info.lastFrameTime(), 100);
+
+    // A time beyond the stored range saturates and still converts.
+    ImportSummary huge;
+    ASSERT_EQ(import(parse("1000.0 0\n1000.1 1e30\n", curves), {QStringLiteral("TTT")}, newResearch(t0), newRun(t0.addSecs(180)),
+                     &huge, {Answer::Yes}),
+              Outcome::Done);
+    ASSERT_TRUE(db::readAllCurves(joinPath(wellDir, s.research + QStringLiteral("/00.03.00")), &run));
+    EXPECT_EQ(run.info.lastFrameTime(), (std::int64_t(INT32_MAX) + 250) / 500);
 }
 
 TEST_F(LasImportTest, QuestionsAndRefusals)
