@@ -1,6 +1,7 @@
 #pragma once
-// The LAS reader: one pass over the whole file in memory, no copy per line,
-// numbers through std::from_chars (locale-free).
+// The LAS reader: one pass over the file (the header whole, the data in
+// chunks that end at line ends), no copy per line, numbers read in place
+// with std::from_chars (locale-free).
 //
 // Header. Sections start at lines that begin with '~' (leading blanks and
 // tabs skipped); the letter after '~' chooses: V version, W well, C curves,
