@@ -113,12 +113,12 @@ const std::vector<Placeholder> &placeholders()
                  return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
              }},
         };
-        for (int k = 0; k < research::ResearchInfo::kPerforations; ++k)
+        for (int k = 0; k < research::ResearchInfo::kPerforationCount; ++k)
             t.push_back({QStringLiteral("PERF%1").arg(k), [k](I i) {
                              const auto [top, bottom] = i.research.perforation(k);
                              return top == 0 ? QString() : metres(top) + QLatin1Char(' ') + metres(bottom);
                          }});
-        for (int k = 0; k < research::ResearchInfo::kStartingCollars; ++k)
+        for (int k = 0; k < research::ResearchInfo::kStartingCollarCount; ++k)
             t.push_back({QStringLiteral("MUFT%1").arg(k), [k](I i) {
                              const std::uint32_t c = i.research.startingCollar(k);
                              return c == 0 ? QString() : metres(c);

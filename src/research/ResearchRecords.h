@@ -95,6 +95,14 @@ class ResearchInfo : public FixedRecord<kResearchInfoSize> {
 public:
     using FixedRecord::FixedRecord;
 
+    static constexpr int kPerforations = 32, kPerforationCount = 10;
+    static constexpr int kStartingCollars = 112, kStartingCollarCount = 5;
+    static constexpr int kCasingDiameterMm = 132, kCasingEndCm = 136, kTubeDiameterMm = 140, kTubeEndCm = 144;
+    static constexpr int kBottomHoleCm = 148, kPackerDepthCm = 152, kRotaryExcessCm = 156;
+    static constexpr int kWellType = 8328, kResearchType = 8392, kCustomer = 8648, kOperative = 8720;
+    static constexpr int kLoopLengthCm = 8792, kPressureOperatingX100 = 8796, kPressureShutX100 = 8800;
+    static constexpr int kRateX100 = 8804, kWaterX100 = 8808;
+
     // Lists end at the first zero entry (perforations: at the first pair
     // whose top is 0).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> perforations() const;
@@ -106,54 +114,47 @@ public:
     void setWell(const QString &s) { setText(8264, 16, s); }
     QString pad() const { return text(8296, 16); }
     void setPad(const QString &s) { setText(8296, 16, s); }
-    std::int32_t loopLength() const { return std::int32_t(word(8792)); }
-    void setLoopLength(std::int32_t cm) { setWord(8792, std::uint32_t(cm)); }
+    std::int32_t loopLength() const { return std::int32_t(word(kLoopLengthCm)); }
 
-    QString wellType() const { return text(8328, 32); }
-    void setWellType(const QString &s) { setText(8328, 32, s); }
-    QString researchType() const { return text(8392, 64); }
-    void setResearchType(const QString &s) { setText(8392, 64, s); }
-    QString customer() const { return text(8648, 36); }
-    void setCustomer(const QString &s) { setText(8648, 36, s); }
-    QString operative() const { return text(8720, 36); }
-    void setOperative(const QString &s) { setText(8720, 36, s); }
-
-    // Well construction: millimetres and centimetres.
-    std::uint32_t casingDiameterMm() const { return word(132); }
-    void setCasingDiameterMm(std::uint32_t v) { setWord(132, v); }
-    std::uint32_t casingEndCm() const { return word(136); }
-    void setCasingEndCm(std::uint32_t v) { setWord(136, v); }
-    std::uint32_t tubeDiameterMm() const { return word(140); }
-    void setTubeDiameterMm(std::uint32_t v) { setWord(140, v); }
-    std::uint32_t tubeEndCm() const { return word(144); }
-    void setTubeEndCm(std::uint32_t v) { setWord(144, v); }
-    std::uint32_t bottomHoleCm() const { return word(148); }
-    void setBottomHoleCm(std::uint32_t v) { setWord(148, v); }
-    std::uint32_t packerDepthCm() const { return word(152); }
-    void setPackerDepthCm(std::uint32_t v) { setWord(152, v); }
-    std::uint32_t rotaryExcessCm() const { return word(156); }
-    void setRotaryExcessCm(std::uint32_t v) { setWord(156, v); }
-    // Hundredths of atm, m3/day and per cent.
-    std::uint32_t pressureOperatingX100() const { return word(8796); }
-    void setPressureOperatingX100(std::uint32_t v) { setWord(8796, v); }
-    std::uint32_t pressureShutX100() const { return word(8800); }
-    void setPressureShutX100(std::uint32_t v) { setWord(8800, v); }
-    std::uint32_t rateX100() const { return word(8804); }
-    void setRateX100(std::uint32_t v) { setWord(8804, v); }
-    std::uint32_t waterX100() const { return word(8808); }
-    void setWaterX100(std::uint32_t v) { setWord(8808, v); }
-    // Perforation interval i (0..9) and starting collar i (0..4) as stored,
-    // each by itself (the lists above end at their first zero entry).
-    static constexpr int kPerforations = 10;
-    static constexpr int kStartingCollars = 5;
-    std::pair<std::uint32_t, std::uint32_t> perforation(int i) const { return {word(32 + 8 * i), word(36 + 8 * i)}; }
-    std::uint32_t startingCollar(int i) const { return word(112 + 4 * i); }
+    // Entry i of the lists, each read by itself (0..9 and 0..4; 0 outside).
+    std::pair<std::uint32_t, std::uint32_t> perforation(int i) const
+    {
+        if (i < 0 || i >= kPerforationCount)
+            return {0, 0};
+        return {word(kPerforations + 8 * i), word(kPerforations + 8 * i + 4)};
+    }
     void setPerforation(int i, std::uint32_t topCm, std::uint32_t bottomCm)
     {
-        setWord(32 + 8 * i, topCm);
-        setWord(36 + 8 * i, bottomCm);
+        if (i < 0 || i >= kPerforationCount)
+            return;
+        setWord(kPerforations + 8 * i, topCm);
+        setWord(kPerforations + 8 * i + 4, bottomCm);
     }
-    void setStartingCollar(int i, std::uint32_t cm) { setWord(112 + 4 * i, cm); }
+    std::uint32_t startingCollar(int i) const { return i >= 0 && i < kStartingCollarCount ? word(kStartingCollars + 4 * i) : 0; }
+    void setStartingCollar(int i, std::uint32_t cm)
+    {
+        if (i >= 0 && i < kStartingCollarCount)
+            setWord(kStartingCollars + 4 * i, cm);
+    }
+    std::uint32_t casingDiameterMm() const { return word(kCasingDiameterMm); }
+    std::uint32_t casingEndCm() const { return word(kCasingEndCm); }
+    std::uint32_t tubeDiameterMm() const { return word(kTubeDiameterMm); }
+    std::uint32_t tubeEndCm() const { return word(kTubeEndCm); }
+    std::uint32_t bottomHoleCm() const { return word(kBottomHoleCm); }
+    std::uint32_t packerDepthCm() const { return word(kPackerDepthCm); }
+    std::uint32_t rotaryExcessCm() const { return word(kRotaryExcessCm); }
+    QString wellType() const { return text(kWellType, 32); }
+    void setWellType(const QString &s) { setText(kWellType, 32, s); }
+    QString researchType() const { return text(kResearchType, 64); }
+    void setResearchType(const QString &s) { setText(kResearchType, 64, s); }
+    QString customer() const { return text(kCustomer, 36); }
+    void setCustomer(const QString &s) { setText(kCustomer, 36, s); }
+    QString operative() const { return text(kOperative, 36); }
+    void setOperative(const QString &s) { setText(kOperative, 36, s); }
+    std::uint32_t pressureOperatingX100() const { return word(kPressureOperatingX100); }
+    std::uint32_t pressureShutX100() const { return word(kPressureShutX100); }
+    std::uint32_t rateX100() const { return word(kRateX100); }
+    std::uint32_t waterX100() const { return word(kWaterX100); }
 
     SystemTime startTime() const { return SystemTime::read(m_raw, 8844); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 8844); }

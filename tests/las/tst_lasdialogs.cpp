@@ -9,7 +9,7 @@
 #include "app/DocumentKinds.h"
 #include "app/SettingsRecords.h"
 #include "app/refs/ReferenceData.h"
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/ui/MainWindow.h"
 #include "base/AtomicFile.h"
 #include "base/Messages.h"
