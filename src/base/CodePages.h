@@ -14,4 +14,12 @@ QString decodeCp866(QByteArrayView bytes);
 QByteArray encodeCp1251(const QString &text);
 QByteArray encodeCp866(const QString &text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool isValidUtf8(QByteArrayView bytes);
+// Text files written by other programs: UTF-8 when the bytes are valid
+// UTF-8 (a leading byte-order mark is dropped), otherwise Windows-1251.
+// Pure ASCII reads the same either way.
+QString decodeUtf8OrCp1251(QByteArrayView bytes);
+
 } // namespace kvelt

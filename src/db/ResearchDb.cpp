@@ -1,5 +1,12 @@
 #include "db/ResearchDb.h"
+#include "db/DbNames.h"
+#include "base/Messages.h"
+#include "base/Paths.h"
+#include "base/PendingError.h"
 #include "research/ResearchInfoFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace kvelt::db {
 
@@ -17,6 +24,29 @@ bool readResearchRecord(const QString &wellDir, const QString &name, bool quiet,
 bool writeResearchRecord(const QString &wellDir, const QString &name, const research::ResearchInfo &record)
 {
     return research::writeResearchInfo(wellDir, name, record);
+}
+
+bool createResearch(const QString &wellDir, const QDateTime &startIn, const QString &field, const QString &wellNumber,
+                    const QString &pad, QString *nameOut)
+{
+    const QDateTime start(startIn.date(), QTime(startIn.time().hour(), startIn.time().minute()));
+    const QString name = researchName(start);
+    if (nameOut)
+        *nameOut = name;
+    const QString dir = joinPath(wellDir, name);
+    if (!start.isValid() || !isResearchFolderName(name) || QFileInfo::exists(research::researchInfoPath(wellDir, name))
+        || (!QFileInfo(dir).isDir() && !QDir().mkdir(dir)))
+        return raiseError(msgf(kMsgResearchNotCreated, {name}));
+    research::ResearchInfo record;
+    record.setStartTime(research::SystemTime::fromDateTime(start));
+    record.setField(field);
+    record.setWell(wellNumber);
+    record.setPad(pad);
+    if (!research::writeResearchInfo(wellDir, name, record)) {
+        clearPendingError();
+        return raiseError(msgf(kMsgResearchNotCreated, {name}));
+    }
+    return true;
 }
 
 } // namespace kvelt::db

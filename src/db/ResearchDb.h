@@ -12,10 +12,18 @@
 
 namespace kvelt::db {
 
+inline constexpr int kMsgResearchNotCreated = 16643; // "Unable to create Research \"%s\""
+
 // wellDir/name/Q7.q7res. On failure 16646 unless quiet.
 bool readResearchRecord(const QString &wellDir, const QString &name, bool quiet, research::ResearchInfo *record,
                         QDateTime *start = nullptr);
 // Replaces wellDir/name/Q7.q7res (replacement file, then rename). 16647.
 bool writeResearchRecord(const QString &wellDir, const QString &name, const research::ResearchInfo &record);
+// Creates the Research wellDir/<time name of start> with its information
+// file: the start time (whole minutes), field, well number and pad, all
+// else zero. A folder without an information file is used; an existing
+// information file is never replaced. On failure 16643 with the name.
+bool createResearch(const QString &wellDir, const QDateTime &start, const QString &field, const QString &wellNumber,
+                    const QString &pad, QString *name = nullptr);
 
 } // namespace kvelt::db

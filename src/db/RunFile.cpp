@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -365,10 +367,18 @@ QByteArray runFileBytes(const RunData &data)
     }
     writeSeparator(w);
     for (const DbCurve &c : data.curves) {
-        QByteArray b(qsizetype(c.values.size() * 4), '\0');
-        for (size_t k = 0; k < c.values.size(); ++k)
-            setI32(b, qsizetype(k * 4), c.values[k]);
-        w.bytes(b);
+        // The values are little-endian int32 in the file: on a little-endian
+        // machine one copy of the whole array.
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(c.values.size() * 4));
+        if constexpr (std::endian::native == std::endian::little) {
+            if (!c.values.empty())
+                std::memcpy(out.data() + at, c.values.data(), c.values.size() * 4);
+        } else {
+            for (size_t k = 0; k < c.values.size(); ++k)
+                setI32(out, at + qsizetype(k * 4), c.values[k]);
+        }
+        w.seek(out.size());
         writeSeparator(w);
     }
     return out;

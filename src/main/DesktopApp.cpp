@@ -25,6 +25,8 @@
 #include "tools/ui/ToolCommands.h"
 
 #include <QFileInfo>
+#include "las/PlottingExport.h"
+#include "las/ui/LasUiCommands.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -117,6 +119,7 @@ bool DesktopApp::start(const QStringList &arguments)
     // "Curve names": the program cannot run without it.
     const QString home = app.programFolder();
     installDefaultReferenceFiles(home);
+    las::installDefaultBlank(home);
     if (!loadCurveNamesAtStartup(referenceData(), home))
         return false;
     // "Information" when a database folder is set; a failure is shown and
@@ -149,6 +152,7 @@ bool DesktopApp::start(const QStringList &arguments)
     SharedFonts::build(QApplication::font("QDialog"));
     plotting::attachPlottingWindows(*m_main);
     processing::ui::attachMicroprogramWindows(registry, *m_main);
+    las::ui::attachLasCommands(registry, *m_main);
 
     m_main->showAtStoredPlacement();
     m_main->refreshCommandState();

@@ -200,13 +200,18 @@ public:
     std::uint32_t frames() const { return word(8); }
     std::uint32_t events() const { return word(12); }
     std::int32_t startOffset() const { return std::int32_t(word(72)); }
+    void setStartOffset(std::int32_t seconds) { setWord(72, std::uint32_t(seconds)); }
     SystemTime startTime() const { return SystemTime::read(m_raw, 76); }
+    void setStartTime(const SystemTime &t) { t.write(m_raw, 76); }
     std::int32_t conditions() const { return std::int32_t(word(92)); }
+    void setConditions(std::int32_t pair) { setWord(92, std::uint32_t(pair)); }
     std::int32_t runNumber() const { return std::int32_t(word(96)); }
+    void setRunNumber(std::int32_t n) { setWord(96, std::uint32_t(n)); }
     std::uint32_t flags() const { return word(100); }
     void setFlags(std::uint32_t f) { setWord(100, f); }
     // Run type: +1 downwards, -1 upwards, 0 at a point (bits 0-1 signed).
     int runType() const;
+    void setRunType(int type) { setBits(100, 0, 1, std::uint32_t(type) & 3u); }
 
     // The bytes as they go into a file: the in-memory frame offset and
     // buffer slot 0, the in-memory flags (25, 27, 28) cleared.
