@@ -99,6 +99,17 @@ public:
     // whose top is 0).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> perforations() const;
     std::vector<std::uint32_t> startingCollars() const;
+    // Well construction: diameters as stored (mm), depths in centimetres.
+    static constexpr int kCasingDiameter = 132;
+    static constexpr int kCasingEnd = 136;
+    static constexpr int kTubeDiameter = 140;
+    static constexpr int kTubeEnd = 144;
+    static constexpr int kBottomHole = 148;
+    std::uint32_t casingDiameter() const { return word(kCasingDiameter); }
+    std::uint32_t casingEnd() const { return word(kCasingEnd); }
+    std::uint32_t tubeDiameter() const { return word(kTubeDiameter); }
+    std::uint32_t tubeEnd() const { return word(kTubeEnd); }
+    std::uint32_t bottomHole() const { return word(kBottomHole); }
 
     QString field() const { return text(8192, 36); }
     void setField(const QString &s) { setText(8192, 36, s); }
