@@ -54,6 +54,7 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
                     value = raw[++i];
                 }
                 m_options.insert(name, value);
+                m_allValues[name].append(value);
             } else {
                 m_error = QStringLiteral("unknown option %1").arg(a);
                 return;
@@ -63,7 +64,8 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
                 m_error = QStringLiteral("option %1 needs a value").arg(a);
                 return;
             }
-            m_options.insert(a, raw[++i]);
+            m_options.insert(a, raw[i + 1]);
+            m_allValues[a].append(raw[++i]);
         } else {
             m_positional << a;
         }

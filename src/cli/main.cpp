@@ -2,6 +2,7 @@
 #include "base/UserInteraction.h"
 #include "cli/Cli.h"
 #include "plotting/PlnFile.h"
+#include "q7lang/Init.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     QStringList args = QCoreApplication::arguments().mid(1);
     kvelt::plotting::installPlottingStructureCheck();
+    kvelt::q7lang::init();
     kvelt::CliInteraction cli(kvelt::Answer::No);
     kvelt::setInteraction(&cli);
     const int rc = kvelt::cli::dispatch(args);
