@@ -70,6 +70,10 @@ void showError(const QString &text) { interaction().message(text, MsgIcon::Error
 void showMessage(const QString &text) { interaction().message(text, MsgIcon::None); }
 void showInformation(const QString &text) { interaction().message(text, MsgIcon::Information); }
 bool askYesNo(const QString &text) { return interaction().ask(text, false, MsgIcon::Question) == Answer::Yes; }
+bool askYesNo(const QString &text, Answer preselected)
+{
+    return interaction().askPreselected(text, false, MsgIcon::Question, preselected) == Answer::Yes;
+}
 bool confirm(const QString &text) { return askYesNo(confirmationText(text)); }
 
 void showPendingErrorBox()
@@ -109,6 +113,13 @@ Answer ScriptedInteraction::ask(const QString &text, bool, MsgIcon icon)
         return fallback;
     const Answer a = answers.front();
     answers.pop_front();
+    return a;
+}
+
+Answer ScriptedInteraction::askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected)
+{
+    const Answer a = ask(text, withCancel, icon);
+    events.back().preselected = preselected;
     return a;
 }
 

@@ -32,6 +32,13 @@ public:
     virtual void message(const QString &text, MsgIcon icon) = 0;
     // Yes/No (or Yes/No/Cancel when withCancel) question.
     virtual Answer ask(const QString &text, bool withCancel, MsgIcon icon) = 0;
+    // The same with the answer whose button is preselected (Enter gives it):
+    // questions before a removal or an overwrite preselect No.
+    virtual Answer askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected)
+    {
+        (void)preselected;
+        return ask(text, withCancel, icon);
+    }
     // Choose one item; returns its index or -1 when cancelled.
     virtual int choose(const QString &title, const QStringList &items, int current) = 0;
     // Progress of long work; the object lives until the work ends.
@@ -48,6 +55,8 @@ void showError(const QString &text);
 void showMessage(const QString &text);
 void showInformation(const QString &text);
 bool askYesNo(const QString &text);
+// A Yes/No question with `preselected` as the preselected button.
+bool askYesNo(const QString &text, Answer preselected);
 // The system's confirmation: "ATTENTION!!!   " + text + "\n\nDo you ..." Yes/No.
 bool confirm(const QString &text);
 // Shows the pending error with an error icon and clears it (nothing when
@@ -79,9 +88,11 @@ public:
         enum Kind { Message, Question, Choice } kind;
         QString text;
         MsgIcon icon;
+        Answer preselected = Answer::Yes; // of a question
     };
     void message(const QString &text, MsgIcon icon) override;
     Answer ask(const QString &text, bool withCancel, MsgIcon icon) override;
+    Answer askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected) override;
     int choose(const QString &title, const QStringList &items, int current) override;
     std::unique_ptr<Progress> progress(const QString &title) override;
 

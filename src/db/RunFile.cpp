@@ -577,7 +577,7 @@ bool putCurve(const QString &runDir, const DbCurve &curve, bool ask, int failId)
     const QString name = curve.desc.name();
     auto it = std::find_if(d.curves.begin(), d.curves.end(), [&](const DbCurve &c) { return c.desc.name() == name; });
     if (it != d.curves.end()) {
-        if (ask && !askYesNo(msgf(16913, {name, runLabel})))
+        if (ask && !askYesNo(msgf(16913, {name, runLabel}), Answer::No))
             return raiseError(msgf(failId, {name, runLabel}));
         *it = curve;
     } else {

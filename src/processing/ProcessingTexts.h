@@ -29,6 +29,7 @@ inline constexpr int FileCannotBeCreated = 56900;  // "The file \"%s\" cannot be
 inline constexpr int FileInvalid = 56902;          // "The file \"%s\" has an invalid format.\nMaybe it is corrupted."
 inline constexpr int FileNotAvailable = 56903;     // "The file \"%s\" is not available"
 inline constexpr int NotEnoughMemory = 57310;      // "Not enough memory to execute the program"
+inline constexpr int CurveNotSaved = 16915;        // "The processed curve \"%s\" from Run \"%s\" could not be saved"
 
 // Captions of the Microprogram form and its dialogs.
 inline constexpr int MethodsList = 17680;          // "Curve processing Methods"

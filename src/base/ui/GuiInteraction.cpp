@@ -76,6 +76,16 @@ void GuiInteraction::message(const QString &text, MsgIcon icon)
 
 Answer GuiInteraction::ask(const QString &text, bool withCancel, MsgIcon icon)
 {
+    return askBox(text, withCancel, icon, std::nullopt);
+}
+
+Answer GuiInteraction::askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected)
+{
+    return askBox(text, withCancel, icon, preselected);
+}
+
+Answer GuiInteraction::askBox(const QString &text, bool withCancel, MsgIcon icon, std::optional<Answer> preselected)
+{
     return onGuiThread([&] {
         auto buttons = QMessageBox::Yes | QMessageBox::No;
         if (withCancel)
@@ -85,6 +95,10 @@ Answer GuiInteraction::ask(const QString &text, bool withCancel, MsgIcon icon)
         box.button(QMessageBox::No)->setText(msg(60002));
         if (withCancel)
             box.button(QMessageBox::Cancel)->setText(msg(60003));
+        if (preselected)
+            box.setDefaultButton(*preselected == Answer::No ? QMessageBox::No
+                                 : *preselected == Answer::Cancel && withCancel ? QMessageBox::Cancel
+                                                                                : QMessageBox::Yes);
         const int r = box.exec();
         return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
     });

@@ -6,6 +6,7 @@
 #include "base/UserInteraction.h"
 
 #include <QObject>
+#include <optional>
 
 class QWidget;
 
@@ -20,12 +21,14 @@ public:
 
     void message(const QString &text, MsgIcon icon) override;
     Answer ask(const QString &text, bool withCancel, MsgIcon icon) override;
+    Answer askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected) override;
     int choose(const QString &title, const QStringList &items, int current) override;
     std::unique_ptr<Progress> progress(const QString &title) override;
 
 private:
     template <typename F>
     auto onGuiThread(F &&f);
+    Answer askBox(const QString &text, bool withCancel, MsgIcon icon, std::optional<Answer> preselected);
     QWidget *m_parent = nullptr;
 };
 
