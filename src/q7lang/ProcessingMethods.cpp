@@ -1,16 +1,25 @@
 #include "q7lang/Methods.h"
 
+#include "processing/Runner.h"
+
 namespace kvelt::q7lang {
 
 namespace {
 
-class Unavailable : public MethodRunner {
+class ProcessingRunner : public MethodRunner {
 public:
-    std::optional<processing::MethodId> find(QStringView) const override { return std::nullopt; }
-    int parameterCount(processing::MethodId) const override { return 0; }
-    int apply(processing::MethodId, std::span<const float>, db::DbCurve &, const db::DbCurve *, const processing::MethodContext &) const override
+    std::optional<processing::MethodId> find(QStringView name) const override { return processing::findMethod(name); }
+
+    int parameterCount(processing::MethodId id) const override
     {
-        return 17921;
+        const processing::MethodDescriptor *d = processing::methodDescriptor(id);
+        return d ? int(d->paramCount) : 0;
+    }
+
+    int apply(processing::MethodId id, std::span<const float> params, db::DbCurve &curve, const db::DbCurve *second,
+              const processing::MethodContext &context) const override
+    {
+        return processing::applyCall(processing::prepareCall(id, params), curve, second, context);
     }
 };
 
@@ -18,8 +27,8 @@ public:
 
 const MethodRunner &processingMethods()
 {
-    static const Unavailable r;
-    return r;
+    static const ProcessingRunner runner;
+    return runner;
 }
 
 } // namespace kvelt::q7lang

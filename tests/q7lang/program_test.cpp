@@ -378,6 +378,65 @@ TEST_F(Q7Curves, CurveFunctionsOnShortAndEmptyCurves)
     EXPECT_EQ(r.trace, want);
 }
 
+TEST_F(Q7Curves, CurveArithmeticAndMethodCalls)
+{
+    inputs = makeRun(wellDir,
+                     {makeCurve(QStringLiteral("GK"), QStringLiteral("GK"), {1, 2, 3, 4}),
+                      makeCurve(QStringLiteral("NK"), QStringLiteral("NK"), {10, 20, 30, 40, 50, 60}, 100020)},
+                     QStringLiteral("2023.05.19 10.20"));
+    // The averaging the runner gives directly, for comparison.
+    db::DbCurve direct = makeCurve(QStringLiteral("NK"), QStringLiteral("NK"), {10, 20, 30, 40, 50, 60}, 100020);
+    const float basis[1] = {0.3f};
+    ASSERT_EQ(processingMethods().apply(processing::MethodId{processing::kGroupOneCurve, 0}, basis, direct, nullptr, {}), 0);
+    double sum = 0;
+    for (std::int32_t v : direct.values)
+        sum += v * 0.0001;
+    const QString mean = QString::number(sum / double(direct.values.size()), 'g', 6);
+
+    const RunResult r = runProgram(QStringLiteral("BEGIN_PROGRAM 2\n"
+                                                  "CURVE W\n"
+                                                  "FLOAT V\n"
+                                                  "W = A[1] + A[2]\n"
+                                                  "V = #чтч[W] * 1000 + #знч[W, 1000.3]\nTRACE %V%\n"
+                                                  "W = 2 * A[1] - 1\nV = #max[W, 0, 0]\nTRACE %V%\n"
+                                                  "W = 10 - A[1]\nV = #min[W, 0, 0]\nTRACE %V%\n"
+                                                  "W = -A[1]\nV = #min[W, 0, 0]\nTRACE %V%\n"
+                                                  "W = 12 / A[1]\nV = #знч[W, 1000.2]\nTRACE %V%\n"
+                                                  "W = A[1] / 4\nV = #max[W, 0, 0]\nTRACE %V%\n"
+                                                  "W = $усрд{A[2], 0.3}\nV = #срд[W, 0, 0]\nTRACE %V%\n"
+                                                  "V = #чтч[$сглж{$усрд{A[2], 0.3}, 0.3}]\nTRACE %V%"),
+                                   environment(1 << 20));
+    ASSERT_TRUE(r.ok()) << r.outcome.message.toStdString();
+    const QStringList want = {"2024", "7", "6", "-4", "4", "1", mean, "6"};
+    ASSERT_EQ(r.trace.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i)
+        EXPECT_EQ(r.trace[i].simplified(), want[i]) << i;
+
+    struct {
+        const char *line;
+        int error;
+    } const errors[] = {
+        {"W = A[1] / 0", Msg::DivisionByZero},
+        {"W = A[1] + S", Msg::TypeMismatch},
+        {"W = $xxxx{A[1]}", Msg::UnknownMethod},
+        {"W = $усрд{A[1]}", Msg::MissingParameter},
+        {"W = $усрд{2, 1}", Msg::TypeMismatch},
+        {"W = $усрд{A[1], S}", Msg::TypeMismatch},
+        {"W = $усрд{A[1], 1", Msg::MissingChar},
+        {"W = $усрд{A[1], 100}", Msg::MethodFailed},
+    };
+    for (const auto &e : errors) {
+        TestHost host;
+        const RunResult x = runProgram(QStringLiteral("BEGIN_PROGRAM 2\nCURVE W\nSTRING S\n") + QString::fromUtf8(e.line),
+                                       environment(1 << 20), host);
+        EXPECT_EQ(x.error(), e.error) << e.line;
+        if (e.error == Msg::MethodFailed) {
+            // The method's own refusal comes first.
+            EXPECT_EQ(host.messages.value(0), msg(17922));
+        }
+    }
+}
+
 TEST_F(Q7Curves, AFailedTemporaryCurveEndsTheRun)
 {
     // The TEMP folder is a file: no curve file can be written there.
