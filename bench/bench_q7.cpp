@@ -87,7 +87,9 @@ struct InputRun {
     }
 };
 
-// W = $усрд{A[1], 1} run 100 times by a program; the time per call.
+// W = $усрд{A[1], 1} run N times by a program (N = 100, and N = 1 for what
+// a run costs besides the calls: its start, the first read of A[1] from the
+// Run file, its cleanup); the time per call.
 void BM_MethodCallFromProgram(benchmark::State &state)
 {
     init();
@@ -95,15 +97,17 @@ void BM_MethodCallFromProgram(benchmark::State &state)
     RunEnvironment env;
     env.tempFolder = input.dir.path() + QStringLiteral("/TEMP");
     env.presetInputs = {input.choice};
-    const QString program = QStringLiteral("BEGIN_PROGRAM 1\nCURVE W\nFLOAT i\nFOR i, 1, 100, 1\n  W = $усрд{A[1], 1}\nENDFOR\n");
+    const double calls = double(state.range(0));
+    const QString program =
+        QStringLiteral("BEGIN_PROGRAM 1\nCURVE W\nFLOAT i\nFOR i, 1, %1, 1\n  W = $усрд{A[1], 1}\nENDFOR\n").arg(state.range(0));
     for (auto _ : state) {
         const RunOutcome o = runText(program, env);
         if (o.end != RunOutcome::End::Finished)
             state.SkipWithError("the program did not run to its end");
     }
-    state.counters["s/call"] = benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s/call"] = benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MethodCallFromProgram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MethodCallFromProgram)->Arg(100)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same method called directly 100 times, each on a fresh copy of the
 // curve (as the program's call works on a copy of A[1]).

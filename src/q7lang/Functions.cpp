@@ -390,10 +390,13 @@ float fGetBufWell(Interpreter &in, const FuncArgs &a)
     const std::int64_t n = roundSaturate<std::int64_t>(a.numbers[0]);
     if (n < 0 || n >= CWelPrgBuf::kCells)
         return 0.0f;
-    if (in.environment().wellDir.isEmpty() && in.host().chooseWorkingWell().isEmpty())
-        return 0.0f;
+    // Without a working well (none chosen when asked) the cell reads 0.
     CWelPrgBuf *buf = in.wellBuffer();
-    return buf ? buf->value(int(n)) : 0.0f;
+    if (!buf) {
+        in.clearError();
+        return 0.0f;
+    }
+    return buf->value(int(n));
 }
 
 float fRgb(Interpreter &, const FuncArgs &a)

@@ -80,6 +80,15 @@ TEST_F(Q7Files, Buffers)
     r = runProgram(QStringLiteral("PUT_BUFW 1,1"), noWell, host);
     EXPECT_EQ(r.error(), Msg::NoWorkingWell);
     EXPECT_EQ(host.wellRequests, 1);
+    // #getbfw reads 0 then; a well chosen when asked serves the whole run.
+    TestHost reader;
+    r = runProgram(QStringLiteral("FLOAT X\nX = #getbfw[499] + 1\nTRACE %X%"), noWell, reader);
+    EXPECT_EQ(r.trace, QStringList({"1"}));
+    TestHost chooser;
+    chooser.wellOnRequest = well;
+    r = runProgram(QStringLiteral("FLOAT X\nX = #getbfw[499]\nPUT_BUFW 1, X\nTRACE %X%"), noWell, chooser);
+    EXPECT_EQ(r.trace, QStringList({"-7"}));
+    EXPECT_EQ(chooser.wellRequests, 1);
 }
 
 TEST_F(Q7Files, TextFilesInBothEncodings)
