@@ -1,6 +1,5 @@
 // kvelt: the desktop program.
-#include "app/ui/DesktopApp.h"
-#include "q7lang/Init.h"
+#include "main/DesktopApp.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,9 +15,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KVELT_VERSION));
     // One icon for the main window, the document windows and the dialogs.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kvelt.svg")));
-
-    // Registrations of the subsystems, before any document opens.
-    kvelt::q7lang::init();
 
     QStringList files = QApplication::arguments();
     files.removeFirst();

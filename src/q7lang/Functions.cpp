@@ -184,9 +184,11 @@ float fPerforationTop(Interpreter &in, const FuncArgs &)
     if (!info)
         return 0.0f;
     std::optional<std::uint32_t> best;
-    for (const auto &[top, bottom] : info->perforations())
+    for (int i = 0; i < research::ResearchInfo::kPerforationCount; ++i) {
+        const auto [top, bottom] = info->perforation(i);
         if (top < bottom && (!best || top < *best))
             best = top;
+    }
     return best ? toFloat(double(*best) / 100.0) : 0.0f;
 }
 
@@ -196,34 +198,36 @@ float fPerforationBottom(Interpreter &in, const FuncArgs &)
     if (!info)
         return 0.0f;
     std::optional<std::uint32_t> best;
-    for (const auto &[top, bottom] : info->perforations())
+    for (int i = 0; i < research::ResearchInfo::kPerforationCount; ++i) {
+        const auto [top, bottom] = info->perforation(i);
         if (top < bottom && (!best || bottom > *best))
             best = bottom;
+    }
     return best ? toFloat(double(*best) / 100.0) : 0.0f;
 }
 
 float fTubingEnd(Interpreter &in, const FuncArgs &)
 {
     const research::ResearchInfo *info = construction(in);
-    return info ? toFloat(double(info->tubeEnd()) / 100.0) : 0.0f;
+    return info ? toFloat(double(info->tubeEndCm()) / 100.0) : 0.0f;
 }
 
 float fTubingDiameter(Interpreter &in, const FuncArgs &)
 {
     const research::ResearchInfo *info = construction(in);
-    return info ? toFloat(double(info->tubeDiameter())) : 0.0f;
+    return info ? toFloat(double(info->tubeDiameterMm())) : 0.0f;
 }
 
 float fBottomHole(Interpreter &in, const FuncArgs &)
 {
     const research::ResearchInfo *info = construction(in);
-    return info ? toFloat(double(info->bottomHole()) / 100.0) : 0.0f;
+    return info ? toFloat(double(info->bottomHoleCm()) / 100.0) : 0.0f;
 }
 
 float fCasingDiameter(Interpreter &in, const FuncArgs &)
 {
     const research::ResearchInfo *info = construction(in);
-    return info ? toFloat(double(info->casingDiameter())) : 0.0f;
+    return info ? toFloat(double(info->casingDiameterMm())) : 0.0f;
 }
 
 float fValueAt(Interpreter &, const FuncArgs &a)

@@ -1,7 +1,7 @@
 #pragma once
 // The registrations of the Q7-program language: the handlers of the
-// statement families. Called once at start by the program, kvelt-cli and the
-// test mains, before any program runs.
+// statement families, installed before any program runs (listed in
+// src/init/Subsystems.cpp). Idempotent.
 
 namespace kvelt::q7lang {
 

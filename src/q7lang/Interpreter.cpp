@@ -185,8 +185,10 @@ processing::MethodContext Interpreter::methodContext() const
 {
     processing::MethodContext ctx;
     if (m_research)
-        for (const auto &[top, bottom] : m_research->info.perforations())
+        for (int i = 0; i < research::ResearchInfo::kPerforationCount; ++i) {
+            const auto [top, bottom] = m_research->info.perforation(i);
             ctx.perforations.push_back({clampCast<std::int32_t>(top), clampCast<std::int32_t>(bottom)});
+        }
     return ctx;
 }
 

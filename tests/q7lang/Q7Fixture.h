@@ -5,7 +5,6 @@
 #include "common/TestEnv.h"
 #include "db/DbNames.h"
 #include "db/RunFile.h"
-#include "q7lang/Init.h"
 #include "q7lang/Interpreter.h"
 #include "q7lang/ProgramText.h"
 
@@ -64,7 +63,6 @@ inline QStringList programLines(const QString &text) { return splitProgramLines(
 
 inline RunResult runProgram(const QString &text, RunEnvironment env, TestHost &host)
 {
-    q7lang::init();
     Interpreter in(host);
     in.setEnvironment(std::move(env));
     in.load(programLines(text));

@@ -24,8 +24,7 @@ public:
     void SetUp() override
     {
         setInterfaceLanguage(Language::English);
-        q7lang::init();
-    }
+        }
 };
 const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new Q7TestEnvironment);
 
@@ -486,7 +485,6 @@ TEST_F(Q7Curves, InputCurvesAndTheirErrors)
 
 TEST_F(Q7Curves, StopInTheMiddleLeavesNoTemporaryFile)
 {
-    q7lang::init();
     TestHost host;
     const QStringList lines = programLines(QStringLiteral("BEGIN_PROGRAM 1\n"
                                                           "CURVE W, Arr[3]\n"
@@ -529,7 +527,6 @@ TEST_F(Q7Curves, StopInTheMiddleLeavesNoTemporaryFile)
 
 TEST_F(Q7Curves, DroppingTheHandleOfARunningProgramDetachesItsHost)
 {
-    q7lang::init();
     auto host = std::make_unique<TestHost>();
     {
         std::shared_ptr<ProgramRun> run =
@@ -547,7 +544,6 @@ TEST_F(Q7Curves, DroppingTheHandleOfARunningProgramDetachesItsHost)
 
 TEST(Q7Sound, TonesAreClampedAndStopInterruptsThem)
 {
-    q7lang::init();
     TestHost host;
     Interpreter in(host);
     in.load(programLines(QStringLiteral("SOUND 10, 200, 50000, 18\nTRACE after")));

@@ -1,4 +1,4 @@
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/AppContext.h"
 #include "app/Commands.h"
 #include "app/DocumentKinds.h"
@@ -6,10 +6,10 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
 #include "plotting/DemoPlottings.h"
-#include "plotting/PlnFile.h"
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
+#include "init/Subsystems.h"
 #include "base/Messages.h"
 
 #include <QLibraryInfo>
@@ -79,6 +79,7 @@ bool DesktopApp::start(const QStringList &files)
 {
     AppContext &app = AppContext::instance();
     app.setSettingsLoaded(false);
+    initSubsystems();
 
     // One running copy (the refusal is always in English).
     if (!app.acquireInstanceLock())
