@@ -54,7 +54,7 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
                     value = raw[++i];
                 }
                 m_options.insert(name, value);
-                m_allValues[name].append(value);
+                m_repeated[name].append(value);
             } else {
                 m_error = QStringLiteral("unknown option %1").arg(a);
                 return;
@@ -65,7 +65,7 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
                 return;
             }
             m_options.insert(a, raw[i + 1]);
-            m_allValues[a].append(raw[++i]);
+            m_repeated[a].append(raw[++i]);
         } else {
             m_positional << a;
         }

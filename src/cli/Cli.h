@@ -25,14 +25,14 @@ public:
     bool flag(const QString &name) const { return m_flags.contains(name); }
     bool has(const QString &name) const { return m_options.contains(name); }
     QString option(const QString &name, const QString &fallback = {}) const { return m_options.value(name, fallback); }
-    // Every value of an option given more than once, in order.
-    QStringList optionValues(const QString &name) const { return m_allValues.value(name); }
+    // Every value of an option given several times, in order.
+    QStringList options(const QString &name) const { return m_repeated.value(name); }
     const QStringList &positional() const { return m_positional; }
 
 private:
     QSet<QString> m_flags;
     QHash<QString, QString> m_options;
-    QHash<QString, QStringList> m_allValues;
+    QHash<QString, QStringList> m_repeated;
     QStringList m_positional;
     QString m_error;
 };

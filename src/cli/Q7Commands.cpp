@@ -235,7 +235,7 @@ int q7Run(const QStringList &rest)
         if (!host.answers.empty() && host.answers.back().isEmpty())
             host.answers.pop_back();
     }
-    for (const QString &spec : a.optionValues(QStringLiteral("--input"))) {
+    for (const QString &spec : a.options(QStringLiteral("--input"))) {
         QString problem;
         std::optional<q7lang::InputCurveChoice> c = inputCurveOf(spec, &problem);
         if (!c) {
