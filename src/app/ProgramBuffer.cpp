@@ -6,7 +6,8 @@
 
 namespace kvelt {
 
-bool CQ7PrgBuf::load(const QString &path)
+template <int Cells>
+bool CellBufferFile<Cells>::load(const QString &path)
 {
     m_path = path;
     m_cells.fill(0.0f);
@@ -21,7 +22,8 @@ bool CQ7PrgBuf::load(const QString &path)
     return save();
 }
 
-bool CQ7PrgBuf::save() const
+template <int Cells>
+bool CellBufferFile<Cells>::save() const
 {
     if (m_path.isEmpty())
         return false;
@@ -31,18 +33,30 @@ bool CQ7PrgBuf::save() const
     return writeFileAtomic(m_path, w.data());
 }
 
-float CQ7PrgBuf::value(int index) const
+template <int Cells>
+void CellBufferFile<Cells>::reset()
+{
+    m_path.clear();
+    m_cells.fill(0.0f);
+}
+
+template <int Cells>
+float CellBufferFile<Cells>::value(int index) const
 {
     if (index < 0 || index >= kCells)
         return 0.0f;
     return m_cells[size_t(index)];
 }
 
-void CQ7PrgBuf::store(int index, float v)
+template <int Cells>
+void CellBufferFile<Cells>::store(int index, float v)
 {
     if (index < 0 || index >= kCells)
         return;
     m_cells[size_t(index)] = v;
 }
+
+template class CellBufferFile<1000>;
+template class CellBufferFile<500>;
 
 } // namespace kvelt

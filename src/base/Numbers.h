@@ -59,6 +59,16 @@ std::optional<std::int64_t> parseInt(QStringView text);
 // compare with their own limit. A non-digit gives nullopt.
 std::optional<std::uint64_t> parseDigitsSaturating(QStringView text);
 
+// The C conversions of a text's leading part, locale-free: blanks and tabs
+// are skipped, then an optional sign and as much of a decimal number as
+// there is; the rest is ignored. No number there gives 0.
+//   parseLeadingDouble: digits, '.', digits and an exponent (no hexadecimal,
+//     no "inf" or "nan"); *rangeError (when given) tells that the value is
+//     beyond the range of a double (overflow or underflow).
+//   parseLeadingInt: digits only; a value beyond 64 bits saturates.
+double parseLeadingDouble(QStringView text, bool *rangeError = nullptr, qsizetype *used = nullptr);
+std::int64_t parseLeadingInt(QStringView text, qsizetype *used = nullptr);
+
 // Formats with a '.' decimal point: fixed with `decimals` places.
 QString formatFixed(double v, int decimals);
 // Shortest text that reads back to the same value ("%g"-like, '.' point).

@@ -1,11 +1,13 @@
 #include "init/Subsystems.h"
 #include "plotting/Init.h"
+#include "q7lang/Init.h"
 
 namespace kvelt {
 
 void initSubsystems()
 {
     plotting::init();
+    q7lang::init();
 }
 
 } // namespace kvelt

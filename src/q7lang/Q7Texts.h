@@ -1,0 +1,76 @@
+#pragma once
+// Numbers of the texts of the Q7-program language (resources/strings/q7lang.*.txt).
+
+namespace kvelt::q7lang::Q7Msg {
+
+// Check pass and text form.
+inline constexpr int UnknownOperator = 56320;
+inline constexpr int DuplicateLabel = 56321;
+inline constexpr int DuplicateEntry = 56322;
+inline constexpr int BadInputCount = 56323;
+inline constexpr int InvalidName = 56324;
+inline constexpr int DuplicateName = 56325;
+inline constexpr int BadArraySize = 56326;
+inline constexpr int ReservedNameA = 56372;
+
+// Flow control.
+inline constexpr int LabelNotFound = 56327;
+inline constexpr int GosubTooDeep = 56328;
+inline constexpr int ReturnWithoutGosub = 56329;
+inline constexpr int ElseNotFound = 56350;
+inline constexpr int EndifNotFound = 56351;
+inline constexpr int LoopTooDeep = 56360;
+inline constexpr int EndforNotFound = 56364;
+
+// Expressions.
+inline constexpr int InputUninitialized = 56332;
+inline constexpr int MissingChar = 56333;   // %c: the missing character
+inline constexpr int ConstantOverflow = 56334;
+inline constexpr int UnknownName = 56335;
+inline constexpr int IndexOutOfBounds = 56336;
+inline constexpr int UnknownFunction = 56341;
+inline constexpr int UnknownMethod = 56342;
+inline constexpr int MissingParameter = 56343;
+inline constexpr int CurveUninitialized = 56344;
+inline constexpr int MethodFailed = 56346;
+inline constexpr int TypeMismatch = 56347;
+inline constexpr int DivisionByZero = 56348;
+inline constexpr int UnknownCondition = 56359;
+inline constexpr int InputOnLeft = 56371;
+
+// Dialogs, curves and Plottings (statements plugged in by their own modules).
+inline constexpr int BadScale = 56338;
+inline constexpr int PlaceTaken = 56340;
+inline constexpr int BadOffset = 56349;
+inline constexpr int DialogNesting = 56352;
+inline constexpr int NoDialog = 56353;
+inline constexpr int EmptyDialog = 56354;
+inline constexpr int BadPrimitiveType = 56355;
+inline constexpr int BadDepth = 56357;
+inline constexpr int InputCurveNotAllowed = 56363;
+inline constexpr int BadDepthStrip = 56366;
+inline constexpr int BadParameters = 56368;
+inline constexpr int BadCurveType = 56373;
+inline constexpr int ResearchNotSelected = 56374;
+inline constexpr int ListTooLong = 56376;
+
+// Files, buffers and Run information.
+inline constexpr int BadModuleNumber = 56339;
+inline constexpr int BadBufferCell = 56356;
+inline constexpr int BadLineNumber = 56367;
+inline constexpr int NoWorkingWell = 56370;
+inline constexpr int RunInfoNotRead = 56375;
+inline constexpr int NotStringArray = 56377;
+inline constexpr int FileCannotBeCreated = 56900;  // %s: the path
+
+// The run and the program window.
+inline constexpr int ErrorPrefix = 56575;        // "ERROR!!! when executing the Q7-program\n\n"
+inline constexpr int CompletionError = 56398;
+inline constexpr int SaveChanges = 17670;        // %s: the document title
+inline constexpr int AbortRunning = 17671;       // %s: the document title
+inline constexpr int TempCurveNotRead = 17672;
+inline constexpr int TempCurveNotSaved = 17673;
+inline constexpr int AnotherRunning = 17674;
+inline constexpr int ConvertedFromAnsi = 17675;  // %s: the file name
+
+} // namespace kvelt::q7lang::Q7Msg
