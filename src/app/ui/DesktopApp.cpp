@@ -15,6 +15,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include "db/Init.h"
+#include "research/AssemblyBuild.h"
+#include "tools/ui/GraduationDlg.h"
 #include "db/demo/DemoSetup.h"
 #include "db/ui/DbUiCommands.h"
 
@@ -77,6 +80,7 @@ DesktopApp::~DesktopApp()
 
 bool DesktopApp::start(const QStringList &files)
 {
+    db::init();
     AppContext &app = AppContext::instance();
     app.setSettingsLoaded(false);
 
@@ -122,6 +126,7 @@ bool DesktopApp::start(const QStringList &files)
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
     db::ui::attachDbCommands(registry, m_main.get());
+    tools::attachToolCommands(registry, m_main.get(), research::currentGraduationModules);
     attachHooks();
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));
