@@ -297,20 +297,21 @@ int wellCommand(const QStringList &raw)
 
 int demoCommand(const QStringList &raw)
 {
-    Args a(raw, {}, {});
+    Args a(raw, {}, {QStringLiteral("--grad")});
     if (!a.ok() || a.positional().size() != 1)
         return usage("demo-db");
+    const QString gradDir = a.has(QStringLiteral("--grad")) ? absolute(a.option(QStringLiteral("--grad"))) : QString();
     QElapsedTimer t;
     t.start();
     DemoSummary s;
     QString error;
     int plottings = 0;
-    if (!buildDemoDatabase(absolute(a.positional()[0]), &s, &error)
+    if (!buildDemoDatabase(absolute(a.positional()[0]), &s, &error, gradDir)
         || !plotting::createDemoPlottingsInDatabase(absolute(a.positional()[0]), &plottings, &error)) {
         err(error);
         return kRefused;
     }
-    out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves, %8 Plottings (%7 ms)")
+    out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves, %8 Plottings, %9 run records (%7 ms)")
             .arg(absolute(a.positional()[0]))
             .arg(s.fields)
             .arg(s.wells)
@@ -318,7 +319,8 @@ int demoCommand(const QStringList &raw)
             .arg(s.runs)
             .arg(s.curves)
             .arg(t.elapsed())
-            .arg(plottings));
+            .arg(plottings)
+            .arg(s.runRecords));
     return kOk;
 }
 
@@ -337,8 +339,9 @@ Command cWell("well",
               "      a well file Q7.q7wel (a legacy file is converted only with --convert)",
               wellCommand);
 Command cDemo("demo-db",
-              "  kvelt-cli demo-db DIR\n"
-              "      write a demo database into the empty or new folder DIR",
+              "  kvelt-cli demo-db DIR [--grad GRADDIR]\n"
+              "      write a demo database into the empty or new folder DIR (with --grad, the tool descriptions\n"
+              "      and the graduation files of its run records into GRADDIR)",
               demoCommand);
 
 } // namespace

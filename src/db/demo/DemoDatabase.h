@@ -11,13 +11,16 @@
 namespace kvelt::db {
 
 struct DemoSummary {
-    int fields = 0, wells = 0, researches = 0, runs = 0, curves = 0;
+    int fields = 0, wells = 0, researches = 0, runs = 0, curves = 0, runRecords = 0;
 };
 
 // Writes the database into `dir` (created when missing; an existing
 // database in it is refused). The default "Information" in both languages
 // is placed in its root, and the wells are made under the field names of
-// both languages so either interface shows them. False with *error set.
-bool buildDemoDatabase(const QString &dir, DemoSummary *summary, QString *error);
+// both languages so either interface shows them. The first well has a
+// Research of run records (down, up and at a point) of the first default
+// tool; with `gradDir` the tool description files and the graduation files
+// of its modules are written there. False with *error set.
+bool buildDemoDatabase(const QString &dir, DemoSummary *summary, QString *error, const QString &gradDir = {});
 
 } // namespace kvelt::db
