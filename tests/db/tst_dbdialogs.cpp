@@ -14,6 +14,7 @@
 #include "base/Messages.h"
 #include "base/Paths.h"
 #include "base/UserInteraction.h"
+#include "common/Grab.h"
 #include "common/TestEnv.h"
 
 #include <QApplication>
@@ -38,15 +39,7 @@ QStringList texts(const QListWidget *l)
     return s;
 }
 
-void grab(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KVELT_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using kvelt::test::grab;
 
 } // namespace
 
