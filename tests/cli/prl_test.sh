@@ -64,3 +64,18 @@ head -c 100 "$GF" > "$WORK/broken"
 expect_rc 1 "$CLI" grad dump "$WORK/broken" --lang en
 expect_err "have invalid size"
 expect_rc 2 "$CLI" grad eval "$GF" 9 1
+
+# An exported Research file of two run records: the information record,
+# the count, and each record without its file header (no events).
+RESNAME=$(basename "$RES")
+EXP="$WORK/$RESNAME.q7res"
+cp "$RES/Q7.q7res" "$EXP"
+printf '\002\000\000\000' >> "$EXP"
+tail -c +33 "$PRL" >> "$EXP"
+tail -c +33 "$POINT" >> "$EXP"
+expect_rc 0 "$CLI" research dump "$EXP" --json --lang en
+expect_out '"runRecords"'
+expect_out '"name": "00.52.40"'
+expect_out '"nameMatches": true'
+head -c 20000 "$EXP" > "$WORK/cut.q7res"
+expect_rc 1 "$CLI" research dump "$WORK/cut.q7res" --lang en

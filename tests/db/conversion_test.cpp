@@ -358,3 +358,27 @@ TEST(RunConversion, RunInformation)
     EXPECT_EQ(modules[0], rec.assembly.modules[0].raw());
     EXPECT_EQ(initialEmulationStep({rec.frames.data(), 2, 8}), 1);
 }
+
+TEST(RunConversion, ConvertAllReportsOnceAndGoesOn)
+{
+    TestEnv env;
+    QString resDir;
+    ASSERT_NE(synthesised(env, 1, &resDir), nullptr);
+    // A second record, and a third that does not read.
+    research::RunRecordHead h = kvelt::test::sampleHead(0, 7200);
+    QByteArray frames;
+    for (int t = 0; t < 40; t += 2)
+        frames += kvelt::test::frame(500, t, 0, 0, {10.0f, 20.0f});
+    writeFileAtomic(research::runRecordPath(resDir, h.name()), research::runRecordBytes(h, frames));
+    writeFileAtomic(research::runRecordPath(resDir, QStringLiteral("03.00.00")), QByteArray(100, '\0'));
+    ScriptedInteraction ui;
+    ScopedInteraction scope(&ui);
+    const QStringList names{QStringLiteral("01.05.30"), QStringLiteral("03.00.00"), QStringLiteral("02.00.00")};
+    EXPECT_EQ(convertAllRunRecords(resDir, names, curveNames()), 2);
+    ASSERT_EQ(ui.events.size(), 2u);
+    EXPECT_EQ(ui.events[0].icon, MsgIcon::Error);
+    EXPECT_EQ(ui.events[1].text, msg(research::ResMsg::AllConverted));
+    CListLog runs;
+    ASSERT_TRUE(runs.build(resDir));
+    EXPECT_EQ(runs.count(), 2);
+}

@@ -192,7 +192,7 @@ void TstDbDialogs::demoDialogs()
     const QString wellDir = workWellDir(dir, field, QStringLiteral("101"));
 
     CCrvDlg crv(wellDir, refs);
-    QCOMPARE(crv.panel().researches()->count(), 2);
+    QCOMPARE(crv.panel().researches()->count(), 3); // with the production-logging Research of run records
     QVERIFY(crv.panel().runs()->count() > 0);
     QVERIFY(crv.curves()->count() > 0);
     grab(&crv, QStringLiteral("curves-dialog"));
