@@ -1,8 +1,7 @@
 // kvelt-cli: the headless face of the workstation.
 #include "base/UserInteraction.h"
 #include "cli/Cli.h"
-#include "db/Init.h"
-#include "plotting/PlnFile.h"
+#include "init/Subsystems.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -32,8 +31,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QStringList args = QCoreApplication::arguments().mid(1);
-    kvelt::plotting::installPlottingStructureCheck();
-    kvelt::db::init();
+    kvelt::initSubsystems();
     kvelt::CliInteraction cli(kvelt::Answer::No);
     kvelt::setInteraction(&cli);
     const int rc = kvelt::cli::dispatch(args);

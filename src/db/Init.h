@@ -1,7 +1,6 @@
 #pragma once
-// What the database layer registers at start: the run record header check
-// of the run record list (CListPrl). Called by the program, kvelt-cli and
-// the test mains.
+// What the database layer registers at start: the run record check of the
+// run record list (CListPrl), so damaged records are not listed.
 
 namespace kvelt::db {
 

@@ -1,5 +1,5 @@
 // kvelt: the desktop program.
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 
 #include <QApplication>
 #include <QIcon>

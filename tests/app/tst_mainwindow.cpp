@@ -3,13 +3,14 @@
 // chords, the status panes, the About box, the minimum size and the stored
 // placement. With KVELT_GRAB_DIR set, the window, a menu and the About box
 // are saved there as PNG files.
+#include "common/QtTestMain.h"
 #include "app/AppContext.h"
 #include "app/Commands.h"
 #include "app/DocumentKinds.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChildFrame.h"
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/ui/Emblem.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
@@ -436,5 +437,5 @@ void TstMainWindow::languageSwitchAndClosingRules()
     QCOMPARE(AppContext::instance().programInfo().englishInterface(), 0u);
 }
 
-QTEST_MAIN(TstMainWindow)
+KVELT_QTEST_MAIN(TstMainWindow)
 #include "tst_mainwindow.moc"

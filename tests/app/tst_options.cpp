@@ -1,6 +1,7 @@
 // The option sheets as the user works them: OK applies, Cancel leaves the
 // state alone, the last page is remembered. With KVELT_SHOT_DIR set, every
 // page is also saved as a PNG in both languages.
+#include "common/QtTestMain.h"
 #include "app/AppContext.h"
 #include "app/ui/OptionsSheets.h"
 #include "base/Messages.h"
@@ -202,5 +203,5 @@ private:
     std::unique_ptr<test::TestEnv> m_env;
 };
 
-QTEST_MAIN(TstOptions)
+KVELT_QTEST_MAIN(TstOptions)
 #include "tst_options.moc"

@@ -35,11 +35,21 @@ QString TestEnv::configDir() const { return m_dir.path() + QStringLiteral("/conf
 QString TestEnv::writeFile(const QString &relative, const QByteArray &data) const
 {
     const QString path = m_dir.path() + QLatin1Char('/') + relative;
+    writeFileBytes(path, data);
+    return path;
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &data)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(data);
-    return path;
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
 }
 
 QString testDataDir() { return qEnvironmentVariable("KVELT_TEST_DATA"); }

@@ -26,6 +26,12 @@ private:
     QByteArray m_oldHome, m_oldConfig;
 };
 
+// The whole content of a file (empty when it cannot be read).
+QByteArray readFileBytes(const QString &path);
+// Writes the bytes as the whole file, making its folder first; false when
+// the file cannot be written.
+bool writeFileBytes(const QString &path, const QByteArray &data);
+
 // Folder of the test data files (tests/data).
 QString testDataDir();
 // UTF-16LE text with byte-order mark, lines joined by CR LF (reference files).

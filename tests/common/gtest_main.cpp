@@ -1,6 +1,7 @@
 // GoogleTest entry point: a QGuiApplication (offscreen) so renderers and
-// fonts work in every test executable.
-#include "db/Init.h"
+// fonts work in every test executable; the subsystems registered as the
+// program registers them.
+#include "init/Subsystems.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    kvelt::db::init();
+    kvelt::initSubsystems();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,6 +16,7 @@
 #include "base/UserInteraction.h"
 #include "common/RunRecordFixture.h"
 #include "common/TestEnv.h"
+#include "plotting/PlnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,7 +165,10 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     touch(run + QStringLiteral("/~$Book.xls"));
     touch(run + QStringLiteral("/Report.DOC"));
     touch(run + QStringLiteral("/Титульный лист.doc"));
-    touch(run + QStringLiteral("/Plot one.q7pln"));
+    // The program's Plotting check is installed (by the test main, as at
+    // start): a damaged Plotting is not listed.
+    touch(run + QStringLiteral("/Plot one.q7pln"), plotting::plottingBytes(plotting::PlnFileData{}));
+    touch(run + QStringLiteral("/Damaged.q7pln"));
     touch(run + QStringLiteral("/") + QString(64, u'a') + QStringLiteral(".xls"));
     CListOD office;
     ASSERT_TRUE(office.build(run));

@@ -9,6 +9,7 @@
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "common/FormatConformance.h"
 #include "common/TestEnv.h"
 
 #include <QDir>
@@ -136,46 +137,44 @@ TEST(RunFile, DamagedFilesAreRefusedAndLeftUnchanged)
     const QByteArray good = fileOf(run);
     const qsizetype descPos = 32 + 348 + 176 + 4;
 
-    struct Case {
-        const char *what;
-        std::function<QByteArray(QByteArray)> damage;
-    };
-    const Case cases[] = {
-        {"one byte short", [](QByteArray b) { b.chop(1); return b; }},
+    const std::vector<test::Damage> damages = {
+        test::droppedTail(1),
         {"last separator missing", [](QByteArray b) { b.chop(4); return b; }},
-        {"bad module separator", [](QByteArray b) { b[32 + 348 + 176] = 0; return b; }},
-        {"bad value separator", [&](QByteArray b) { b[descPos + 2 * 172 + 4 + 16] = 1; return b; }},
-        {"huge curve count", [](QByteArray b) { setU32(b, 32 + 140, 0xFFFFFFFFu); return b; }},
-        {"huge module count", [](QByteArray b) { setU32(b, 32 + 344, 0x7FFFFFFFu); return b; }},
-        {"huge value count", [&](QByteArray b) { setI32(b, descPos + 84, 0x7FFFFFFF); return b; }},
-        {"negative value count", [&](QByteArray b) { setI32(b, descPos + 84, -1); return b; }},
-        {"step 0 with 4 values", [&](QByteArray b) { setU32(b, descPos + 100, 0); return b; }},
-        {"bottom not top + (n-1) step", [&](QByteArray b) { setI32(b, descPos + 92, getI32(b, descPos + 92) + 1); return b; }},
-        {"header only", [](QByteArray b) { return b.left(32); }},
-        {"empty file", [](QByteArray) { return QByteArray(); }},
+        test::byteAt(32 + 348 + 176, 0),                       // module separator
+        test::byteAt(descPos + 2 * 172 + 4 + 16, 1),           // value separator
+        test::u32At(32 + 140, 0xFFFFFFFFu),                    // curve count
+        test::u32At(32 + 344, 0x7FFFFFFFu),                    // module count
+        test::i32At(descPos + 84, 0x7FFFFFFF),                 // value count
+        test::i32At(descPos + 84, -1),
+        test::u32At(descPos + 100, 0),                         // step 0 with 4 values
+        test::i32At(descPos + 92, getI32(good, descPos + 92) + 1), // bottom not top + (n-1) step
+        test::truncatedTo(32),
+        test::truncatedTo(0),
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QByteArray bad = c.damage(good);
+
+    RunData all;
+    std::vector<SCrvW> list;
+    SRunInfoW info;
+    const QString path = runFilePath(run);
+    test::expectDamagedRefused({path, [&](bool) { return readAllCurves(run, &all); }, {}, msg(16907), false}, good, damages);
+    test::expectDamagedRefused({path, [&](bool) { return readCurveList(run, &list); }, {}, msg(16907), false}, good, damages);
+    test::expectDamagedRefused({path, [&](bool quiet) { return readRunInfo(run, quiet, &info); }, {}, msg(16905)}, good, damages);
+    // The writers refuse to patch a damaged file too.
+    test::expectDamagedRefused({path, [&](bool) { return updateCurveDescriptor(run, 0, SCrvW()); }, {}, msg(16908), false},
+                               good, damages);
+    for (const test::Damage &d : damages) {
+        SCOPED_TRACE(d.what);
+        const QByteArray bad = d.apply(good);
         putFile(run, bad);
-        clearPendingError();
-        std::vector<SCrvW> list;
-        EXPECT_FALSE(readCurveList(run, &list));
-        EXPECT_EQ(takePendingError(), msg(16907));
-        RunData all;
-        EXPECT_FALSE(readAllCurves(run, &all));
-        EXPECT_EQ(takePendingError(), msg(16907));
-        SRunInfoW info;
-        EXPECT_FALSE(readRunInfo(run, false, &info));
-        EXPECT_EQ(takePendingError(), msg(16905));
-        EXPECT_FALSE(readRunInfo(run, true, &info));
-        EXPECT_FALSE(hasPendingError()); // quiet
-        EXPECT_FALSE(updateCurveDescriptor(run, 0, SCrvW()));
-        EXPECT_EQ(takePendingError(), msg(16908));
         EXPECT_FALSE(saveProcessedCurve(run, makeCurve(QStringLiteral("X"), QStringLiteral("GK"), 3)));
         clearPendingError();
         EXPECT_EQ(fileOf(run), bad);
     }
+
+    // The round trip of the good file keeps every byte.
+    RunData back;
+    test::expectRoundTripKeepsEveryByte(
+        {path, [&](bool) { return readAllCurves(run, &back); }, [&] { return writeAllCurves(run, back); }, msg(16907)}, good);
 }
 
 TEST(RunFile, StepZeroIsValidForASingleValue)

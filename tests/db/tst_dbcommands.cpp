@@ -2,12 +2,13 @@
 // database is made and chosen; "Well for work..." (12300) picks a well,
 // puts it into the title and enables "Curves..." (12301), which opens the
 // curves dialog on that well.
+#include "common/QtTestMain.h"
 #include "db/ui/CrvDlg.h"
 #include "db/ui/DbUiCommands.h"
 #include "db/ui/WellDialogs.h"
 #include "app/AppContext.h"
 #include "app/Commands.h"
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/ui/MainWindow.h"
 #include "common/TestEnv.h"
 
@@ -69,5 +70,5 @@ void TstDbCommands::chooseWellAndBrowseCurves()
     app.shutdown();
 }
 
-QTEST_MAIN(TstDbCommands)
+KVELT_QTEST_MAIN(TstDbCommands)
 #include "tst_dbcommands.moc"

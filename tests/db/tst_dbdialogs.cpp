@@ -2,6 +2,7 @@
 // wells, add, rename, remove, OK), the curve information checks, and the
 // curves and Select Research dialogs on the demo database. With
 // KVELT_GRAB_DIR set every dialog is also saved as a PNG there.
+#include "common/QtTestMain.h"
 #include "db/ui/CrvDlg.h"
 #include "db/ui/InfoDialogs.h"
 #include "db/ui/WellDialogs.h"
@@ -235,5 +236,5 @@ void TstDbDialogs::demoDialogs()
     grab(&wel, QStringLiteral("well-info"));
 }
 
-QTEST_MAIN(TstDbDialogs)
+KVELT_QTEST_MAIN(TstDbDialogs)
 #include "tst_dbdialogs.moc"

@@ -1,6 +1,7 @@
 // The Plotting window offscreen: scrolling keys and the wheel, scales, the
 // cursor regime, drawing in chunks, the primitives editor and closing with
 // changes.
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 
 #include "app/AppContext.h"
@@ -446,5 +447,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPlotWindow)
+KVELT_QTEST_MAIN(TstPlotWindow)
 #include "tst_plotwindow.moc"

@@ -1,4 +1,5 @@
 // The "Tools and modules description" dialog, offscreen.
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 
 #include "base/AtomicFile.h"
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstToolDescription)
+KVELT_QTEST_MAIN(TstToolDescription)
 #include "tst_tool_description.moc"

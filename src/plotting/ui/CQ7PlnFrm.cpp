@@ -317,7 +317,6 @@ CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path)
 void attachPlottingWindows(MainWindow &main)
 {
     MainWindow *w = &main;
-    installPlottingStructureCheck();
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting)) {
         k->openFile = [w](const QString &path) { return openPlottingWindow(w, path) != nullptr; };
         k->openDocumentCount = [] { return int(openFrames().size()); };

@@ -1,4 +1,4 @@
-#include "app/ui/DesktopApp.h"
+#include "main/DesktopApp.h"
 #include "app/AppContext.h"
 #include "app/Commands.h"
 #include "app/DocumentKinds.h"
@@ -6,16 +6,15 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
 #include "plotting/DemoPlottings.h"
-#include "plotting/PlnFile.h"
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
+#include "init/Subsystems.h"
 #include "base/Messages.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include "db/Init.h"
 #include "research/AssemblyBuild.h"
 #include "tools/ui/GraduationDlg.h"
 #include "db/demo/DemoSetup.h"
@@ -80,9 +79,9 @@ DesktopApp::~DesktopApp()
 
 bool DesktopApp::start(const QStringList &files)
 {
-    db::init();
     AppContext &app = AppContext::instance();
     app.setSettingsLoaded(false);
+    initSubsystems();
 
     // One running copy (the refusal is always in English).
     if (!app.acquireInstanceLock())

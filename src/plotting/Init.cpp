@@ -1,0 +1,8 @@
+#include "plotting/Init.h"
+#include "plotting/PlnFile.h"
+
+namespace kvelt::plotting {
+
+void init() { installPlottingStructureCheck(); }
+
+} // namespace kvelt::plotting
