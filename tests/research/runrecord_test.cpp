@@ -1,6 +1,7 @@
 // Run record files: the layout and its exact size, legacy conversion,
 // damaged records, decoding of frames with known graduations, the robust
 // mean of step mode and the exported Research file.
+#include "common/FormatConformance.h"
 #include "common/RunRecordFixture.h"
 #include "common/TestEnv.h"
 
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <limits>
 
 using namespace kvelt;
@@ -221,44 +223,59 @@ TEST(RunRecord, DamagedRecordsAreRefused)
     const QByteArray good = runRecordBytes(h, threeFrames());
     RunRecordParse ok;
     ASSERT_TRUE(parseRunRecord(good.constData(), good.size(), &ok));
-    const std::int64_t frames = ok.framesOffset, after = frames + ok.framesBytes;
+    const std::int64_t after = ok.framesOffset + ok.framesBytes;
     const int asm0 = 32 + 140; // assembly information
     const int mod0 = asm0 + 156, par0 = mod0 + 176 + 40;
 
-    struct Case {
-        const char *what;
-        std::function<void(QByteArray &)> damage;
+    // Read as the program reads a record: checked, then opened and decoded;
+    // written back as recording writes it.
+    const QString path = fileWith(env, h.name(), good);
+    RunRecordParse last;
+    const test::FileFormat format{
+        path,
+        [&](bool quiet) {
+            std::optional<QuietErrors> silence;
+            if (quiet)
+                silence.emplace();
+            const QByteArray bytes = test::readFileBytes(path);
+            return checkRunRecord(path, h.name()) && openRunRecordFile(path, h.name()) != nullptr
+                && parseRunRecord(bytes.constData(), bytes.size(), &last);
+        },
+        [&] {
+            const QByteArray bytes = test::readFileBytes(path);
+            return writeFileAtomic(path, runRecordBytes(last.head, bytes.mid(qsizetype(last.framesOffset), qsizetype(last.framesBytes))));
+        },
+        msg(ResMsg::RunRecordInvalid)};
+    test::expectRoundTripKeepsEveryByte(format, good);
+    const std::vector<test::Damage> damages = {
+        test::u32At(32 + 8, 0xFFFFFFFFu),              // frame count beyond the file
+        test::u32At(32 + 8, 4),                        // one frame too many
+        test::u32At(after, 0xFADAFADBu),               // separator after the frames
+        test::u32At(after + 4, 401),                   // view count above 400
+        test::u32At(after + 4, 2),                     // view count beyond the file
+        test::u32At(32 + 12, 0x20000000u),             // event count beyond the file
+        test::u32At(asm0 + 144, 64),                   // 64 modules
+        test::u32At(asm0 + 148, 0x80000000u),          // channel count
+        test::u32At(mod0 + 160, 2u),                   // first reading beyond the readings
+        test::u32At(mod0 + 160, 1u << 16),             // first channel beyond the channels
+        test::u32At(par0 + 8, 2),                      // reading channel outside its module
+        test::u32At(par0 + 12, 5),                     // second reading outside its module
+        test::i32At(32 + 72, 3726),                    // a start offset that is not the name
     };
-    auto word = [](QByteArray &b, std::int64_t at, std::uint32_t v) { setU32(b, at, v); };
-    const Case cases[] = {
-        {"one byte short", [](QByteArray &b) { b.chop(1); }},
-        {"frame count beyond the file", [&](QByteArray &b) { word(b, 32 + 8, 0xFFFFFFFFu); }},
-        {"frame count one too many", [&](QByteArray &b) { word(b, 32 + 8, 4); }},
-        {"separator after the frames", [&](QByteArray &b) { word(b, after, 0xFADAFADBu); }},
-        {"view count above 400", [&](QByteArray &b) { word(b, after + 4, 401); }},
-        {"view count beyond the file", [&](QByteArray &b) { word(b, after + 4, 2); }},
-        {"event count beyond the file", [&](QByteArray &b) { word(b, 32 + 12, 0x20000000u); }},
-        {"module count 64", [&](QByteArray &b) { word(b, asm0 + 144, 64); }},
-        {"channel count 2^31", [&](QByteArray &b) { word(b, asm0 + 148, 0x80000000u); }},
-        {"first reading beyond the readings", [&](QByteArray &b) { word(b, mod0 + 160, 2u); }},
-        {"first channel beyond the channels", [&](QByteArray &b) { word(b, mod0 + 160, 1u << 16); }},
-        {"reading channel outside its module", [&](QByteArray &b) { word(b, par0 + 8, 2); }},
-        {"second reading outside its module", [&](QByteArray &b) { word(b, par0 + 12, 5); }},
-    };
-    for (const Case &c : cases) {
-        QByteArray bad = good;
-        c.damage(bad);
-        RunRecordParse p;
-        EXPECT_FALSE(parseRunRecord(bad.constData(), bad.size(), &p)) << c.what;
-        const QString path = fileWith(env, h.name(), bad);
-        clearPendingError();
-        EXPECT_FALSE(checkRunRecord(path, h.name())) << c.what;
-        EXPECT_EQ(takePendingError(), msg(ResMsg::RunRecordInvalid)) << c.what;
-        EXPECT_EQ(openRunRecordFile(path, h.name()), nullptr) << c.what;
-    }
-    // A frame count that fits 32 bits but not the file is refused before
-    // anything is sized; the module limit holds even when the file is big
-    // enough.
+    test::expectDamagedRefused(format, good, damages);
+    std::vector<test::Damage> cuts;
+    for (qsizetype n = kFileHeaderSize; n < good.size(); n += 7)
+        cuts.push_back(test::truncatedTo(n));
+    cuts.push_back(test::droppedTail(1));
+    test::expectDamagedRefused(format, good, cuts);
+
+    // Without the file header a record is one to convert (16680).
+    clearPendingError();
+    const QString bare = fileWith(env, h.name(), good.mid(kFileHeaderSize));
+    EXPECT_FALSE(checkRunRecord(bare, h.name()));
+    EXPECT_EQ(takePendingError(), msgf(ResMsg::RunRecordNotConverted, {h.name()}));
+
+    // The module limit holds even when the file is big enough for them.
     RunRecordHead many = h;
     for (int i = 0; i < 63; ++i)
         many.assembly.modules.push_back(SDesModSW());
@@ -269,12 +286,9 @@ TEST(RunRecord, DamagedRecordsAreRefused)
     const QByteArray fits = runRecordBytes(many, {});
     EXPECT_TRUE(parseRunRecord(fits.constData(), fits.size(), &p));
 
-    // The name must be the start offset's.
-    const QString misnamed = fileWith(env, QStringLiteral("09.09.09"), good);
-    EXPECT_FALSE(checkRunRecord(misnamed, QStringLiteral("09.09.09")));
     // A bad view entry costs the view, not the record.
     QByteArray badEntry = good;
-    word(badEntry, after + 4 + 44 + 84, 0); // width 0
+    setU32(badEntry, after + 4 + 44 + 84, 0); // width 0
     ASSERT_TRUE(parseRunRecord(badEntry.constData(), badEntry.size(), &p));
     EXPECT_TRUE(p.head.view.entries.empty());
 }

@@ -1,6 +1,7 @@
 // Graduation: the coefficients of every scheme against hand-computed
 // values, the degenerate point sets that must be refused without a
 // division by zero, and the graduation file with its name rule.
+#include "common/FormatConformance.h"
 #include "common/TestEnv.h"
 
 #include "base/AtomicFile.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace kvelt;
 using namespace kvelt::tools;
@@ -291,27 +293,26 @@ TEST(GradFile, NameRoundTripAndSizes)
     ASSERT_TRUE(readGradFile(dir, QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("001a"), 3, &back));
     EXPECT_EQ(back.toBytes(), f.toBytes());
 
-    struct Bad {
-        const char *what;
-        QByteArray data;
-        int readings;
-        int message;
-    };
-    QByteArray tooManyPoints = f.toBytes();
-    tooManyPoints[24] = char(11); // first block, n = 11
-    const Bad bad[] = {
-        {"3 blocks for a module of 4 readings", f.toBytes(), 4, ToolMsg::GradInvalidSize},
-        {"one byte short", f.toBytes().chopped(1), 3, ToolMsg::GradInvalidSize},
-        {"count says 3, data holds 2", f.toBytes().left(24 + 520), 3, ToolMsg::GradInvalidSize},
-        {"n above 10", tooManyPoints, 3, ToolMsg::GradInvalidSize},
-    };
-    for (const Bad &b : bad) {
-        writeFileAtomic(path, b.data);
-        clearPendingError();
-        GradFile g;
-        EXPECT_FALSE(readGradFile(dir, QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("001a"), b.readings, &g)) << b.what;
-        EXPECT_EQ(takePendingError(), msgf(b.message, {QStringLiteral("M")})) << b.what;
-    }
+    GradFile last;
+    const test::FileFormat format{
+        path,
+        [&](bool quiet) {
+            std::optional<QuietErrors> silence;
+            if (quiet)
+                silence.emplace();
+            return readGradFile(dir, QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("001a"), 3, &last);
+        },
+        [&] { return writeGradFile(dir, QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("001a"), last); },
+        msgf(ToolMsg::GradInvalidSize, {QStringLiteral("M")})};
+    test::expectRoundTripKeepsEveryByte(format, f.toBytes());
+    test::expectDamagedRefused(format, f.toBytes(),
+                               {
+                                   test::u32At(0, 4),       // 3 blocks for a module of 4 readings
+                                   test::u32At(0, 2),       // count says 2, data holds 3
+                                   test::byteAt(24, 11),    // first block: n = 11
+                                   test::byteAt(24 + 260, 15),
+                               });
+    test::expectEveryTruncationRefused(format, f.toBytes(), 13);
     GradFile g;
     EXPECT_FALSE(readGradFile(dir, QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("999z"), 3, &g));
     EXPECT_EQ(takePendingError(), msgf(ToolMsg::GradNotAvailable, {QStringLiteral("M")}));

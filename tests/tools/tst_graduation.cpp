@@ -1,6 +1,7 @@
 // The "Graduation of measurable Readings" dialog, offscreen, on the
 // production-logging string of the demo with its graduation files.
 #include "common/Grab.h"
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 
 #include "app/AppContext.h"
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstGraduation)
+KVELT_QTEST_MAIN(TstGraduation)
 #include "tst_graduation.moc"
