@@ -1,6 +1,6 @@
-// Run records: decoding and converting a 4-hour Run at 0.05 s frames
-// (1,000,000 frames, 16 measurable Readings of four modules, polynomial,
-// spline and two-code graduations).
+// Run records: decoding and converting a Run of 1,000,000 frames at 0.05 s
+// (16 measurable Readings of four modules with polynomial, spline,
+// piecewise linear and two-code graduations; 4000 m at 0.4 cm a frame).
 #include "app/refs/CurveNames.h"
 #include "base/Paths.h"
 #include "base/SettingsStore.h"
@@ -110,8 +110,8 @@ struct BigRecord {
         const std::int64_t width = 16 + 4 * 16;
         chunk.reserve(int(width * 65536));
         for (std::int64_t f = 0; f < kFrames; ++f) {
-            // 0.05 s frames at about 1800 m/h: 2.5 cm a frame.
-            const std::int32_t words[4] = {std::int32_t(100000 + f * 5 / 2), std::int32_t(f), 0,
+            // 0.05 s frames at 288 m/h: 0.4 cm a frame, 4000 m in all.
+            const std::int32_t words[4] = {std::int32_t(100000 + f * 2 / 5), std::int32_t(f), 0,
                                            std::int32_t(0x80000000u | std::uint32_t(f % 5000))};
             for (std::int32_t v : words) {
                 char b[4];
@@ -158,11 +158,14 @@ CurveNamesTable names()
     return t;
 }
 
+// Opening a record: the checks and the decoding of every frame, into the
+// mapped "Prl" file of TEMP (argument 1) or into heap memory (0).
 void BM_DecodeRunRecord(benchmark::State &state)
 {
     BigRecord &r = record();
+    const auto storage = state.range(0) ? research::DecodedFrames::Storage::Mapped : research::DecodedFrames::Storage::Heap;
     for (auto _ : state) {
-        auto rec = research::openRunRecordFile(research::runRecordPath(r.researchDir, r.name), r.name);
+        auto rec = research::openRunRecordFile(research::runRecordPath(r.researchDir, r.name), r.name, storage);
         if (!rec || rec->frames.count() != kFrames)
             state.SkipWithError("the record did not open");
         benchmark::DoNotOptimize(rec);
@@ -170,7 +173,7 @@ void BM_DecodeRunRecord(benchmark::State &state)
     state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak MB"] = peakMegabytes();
 }
-BENCHMARK(BM_DecodeRunRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeRunRecord)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Sampling on the 10 cm grid only (the pure function), 16 readings and the
 // pseudo-curves.

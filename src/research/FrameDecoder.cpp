@@ -11,6 +11,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kvelt::research {
 
@@ -211,16 +213,29 @@ void FrameDecoder::decodeStep(const char *blocks, std::int32_t *values) const
     }
 }
 
-bool FrameDecoder::decodeAll(const char *frames, std::int64_t count, DecodedFrames &out, Progress *progress) const
+bool FrameDecoder::decodeAll(const char *frames, std::int64_t count, DecodedFrames &out, Progress *progress,
+                             bool releaseInput) const
 {
     constexpr std::int64_t kChunk = 1 << 16;
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    std::uintptr_t released = (std::uintptr_t(frames) + page - 1) / page * page;
     if (progress)
         progress->setRange(count);
     for (std::int64_t i = 0; i < count; ++i) {
-        if (progress && i % kChunk == 0) {
-            progress->setValue(i);
-            if (progress->cancelled())
-                return false;
+        if (i % kChunk == 0) {
+            if (progress) {
+                progress->setValue(i);
+                if (progress->cancelled())
+                    return false;
+            }
+            // The frames already decoded leave memory (a mapped file's pages
+            // are read again if ever needed), so a large record costs about
+            // one copy of its decoded frames.
+            const std::uintptr_t done = std::uintptr_t(frames + i * m_width) / page * page;
+            if (releaseInput && done > released) {
+                ::madvise(reinterpret_cast<void *>(released), done - released, MADV_DONTNEED);
+                released = done;
+            }
         }
         decode(frames + i * m_width, out.row(i));
     }

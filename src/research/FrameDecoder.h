@@ -77,8 +77,11 @@ public:
     int rowWidth() const { return readings() + kFrameHeaderWords; }
     // One frame of the record's frame width into one row of rowWidth().
     void decode(const char *frame, std::int32_t *row) const;
-    // `count` frames; false when cancelled through `progress`.
-    bool decodeAll(const char *frames, std::int64_t count, DecodedFrames &out, Progress *progress = nullptr) const;
+    // `count` frames; false when cancelled through `progress`. With
+    // `releaseInput` the frames are a read-only file mapping whose decoded
+    // pages are given back as the decoding goes.
+    bool decodeAll(const char *frames, std::int64_t count, DecodedFrames &out, Progress *progress = nullptr,
+                   bool releaseInput = false) const;
 
 private:
     struct Plan {

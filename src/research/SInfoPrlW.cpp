@@ -75,7 +75,7 @@ std::unique_ptr<SInfoPrlW> openRunRecordFile(const QString &path, const QString 
     }
     if (rec->frames.mapped())
         rec->log.setFlags(rec->log.flags() | SInfoLog::kMappedFrames);
-    if (!decoder.decodeAll(data + p.framesOffset, rec->log.frames(), rec->frames, progress))
+    if (!decoder.decodeAll(data + p.framesOffset, rec->log.frames(), rec->frames, progress, size > 0))
         return nullptr;
     return rec;
 }

@@ -1,11 +1,15 @@
 // The "Graduation of measurable Readings" dialog, offscreen, on the
 // production-logging string of the demo with its graduation files.
+#include "common/Chords.h"
 #include "common/Grab.h"
 #include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 
 #include "app/AppContext.h"
 #include "app/Commands.h"
+#include "app/DocumentKinds.h"
+#include "app/ui/MainWindow.h"
+#include "main/DesktopApp.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace kvelt;
 using namespace kvelt::tools;
@@ -107,6 +112,39 @@ private Q_SLOTS:
         grab(&number, QStringLiteral("graduation-module"));
         ui.answers.push_back(Answer::Yes);
         two.reject();
+    }
+
+    // A fresh start makes the demo database with its graduations folder and
+    // the string as the current assembly; Ctrl+Р, Ctrl+Г opens the dialog.
+    void fromTheProgramByItsChord()
+    {
+        test::TestEnv env;
+        AppContext::resetInstance();
+        CommandRegistry::instance().clear();
+        DocumentKinds::instance().clear();
+        DesktopApp app;
+        QVERIFY(app.start());
+        QCoreApplication::processEvents();
+        MainWindow *w = app.mainWindow();
+        QVERIFY(w);
+        w->setGeometry(40, 30, 1000, 700);
+        w->activateWindow();
+        int modules = -1, points = -1;
+        QTimer::singleShot(50, this, [&] {
+            auto *dlg = qobject_cast<GraduationDlg *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            modules = dlg->moduleList()->count();
+            points = dlg->pointTable()->rowCount();
+            grab(dlg, QStringLiteral("graduation-ru"));
+            dlg->reject();
+        });
+        test::typeWithCtrl(w->windowHandle(), {test::russian(u'р'), test::russian(u'г')});
+        QCOMPARE(modules, 5);
+        QCOMPARE(points, 6);
+        w->close();
+        QVERIFY(app.shutdown());
+        setInterfaceLanguage(Language::English);
     }
 
     void missingFileAndTheCommand()
