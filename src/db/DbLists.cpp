@@ -227,7 +227,10 @@ bool CListPln::build(const QString &nodeDir)
     return ok;
 }
 
-bool CListShp::nameRule(const QString &name) const { return name == bannerPageFileName(); }
+bool CListShp::nameRule(const QString &name) const
+{
+    return name == bannerPageFileName() || name == legacyBannerPageFileName();
+}
 
 bool CListShp::build(const QString &nodeDir)
 {
@@ -235,26 +238,30 @@ bool CListShp::build(const QString &nodeDir)
     clearList();
     if (!folderUsable(nodeDir))
         return raiseError(msg(17159));
-    if (QFileInfo(joinPath(nodeDir, bannerPageFileName())).isFile())
-        m_names.append(bannerPageFileName());
+    for (const QString &name : {bannerPageFileName(), legacyBannerPageFileName()})
+        if (QFileInfo(joinPath(nodeDir, name)).isFile())
+            m_names.append(name);
     return true;
 }
 
+// Word's and Excel's lock files ("~$" names) are skipped in both formats.
 bool CListOD::nameRule(const QString &name) const
 {
-    if (name.size() >= m_nameLength)
+    if (name.size() >= m_nameLength || name.startsWith(QLatin1String("~$")))
         return false;
-    if (name.endsWith(QLatin1String(".doc"), Qt::CaseInsensitive))
-        return !name.startsWith(QLatin1String("~$"));
-    return name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+    for (const char *ext : {".doc", ".docx", ".xls", ".xlsx"})
+        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
+// Word documents first, then workbooks.
 bool CListOD::build(const QString &nodeDir)
 {
-    if (!enumerate(nodeDir, Kind::Files, {QStringLiteral("*.doc")}, msg(17159)))
+    if (!enumerate(nodeDir, Kind::Files, {QStringLiteral("*.doc"), QStringLiteral("*.docx")}, msg(17159)))
         return false;
     const QStringList docs = m_names;
-    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*.xls")}, msg(17159));
+    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, msg(17159));
     m_names = docs + m_names;
     return ok;
 }

@@ -140,7 +140,8 @@ public:
     static void setStructureCheck(Check c);
 };
 
-// The banner page of a node: the single file "Титульный лист.doc".
+// The banner page of a node: "Титульный лист.docx" (and a page of the older
+// format, "Титульный лист.doc", when there is one).
 class CListShp : public CList_Item {
 public:
     CListShp() : CList_Item(64) {}
@@ -148,7 +149,8 @@ public:
     bool build(const QString &nodeDir); // 17159
 };
 
-// Office documents: "*.doc" (without Word's "~$" lock files), then "*.xls".
+// Office documents: "*.doc" and "*.docx", then "*.xls" and "*.xlsx"; the
+// office programs' "~$" lock files are skipped.
 class CListOD : public CList_Item {
 public:
     CListOD() : CList_Item(64) {}

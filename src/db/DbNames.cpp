@@ -9,7 +9,8 @@
 
 namespace kvelt::db {
 
-QString bannerPageFileName() { return QStringLiteral("Титульный лист.doc"); }
+QString bannerPageFileName() { return QStringLiteral("Титульный лист.docx"); }
+QString legacyBannerPageFileName() { return QStringLiteral("Титульный лист.doc"); }
 
 QString researchName(const QDateTime &start) { return research::researchName(research::SystemTime::fromDateTime(start)); }
 

@@ -19,7 +19,10 @@ inline constexpr char kWellBufferName[] = "Q7.buf";
 inline constexpr char kRunRecordSuffix[] = ".q7prl";
 inline constexpr char kPlottingSuffix[] = ".q7pln";
 // The banner page of a node: fixed and Russian in both interface languages.
+// It is written as a .docx document; a page of the older binary format
+// (".doc") under the same base name is still listed and opened.
 QString bannerPageFileName();
+QString legacyBannerPageFileName();
 
 // Name lengths of the levels.
 inline constexpr int kFieldNameMax = 35;

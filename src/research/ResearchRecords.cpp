@@ -18,11 +18,11 @@ QString researchName(const SystemTime &t)
 std::vector<std::pair<std::uint32_t, std::uint32_t>> ResearchInfo::perforations() const
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (int i = 0; i < 10; ++i) {
-        const std::uint32_t top = word(32 + 8 * i);
+    for (int i = 0; i < kPerforationCount; ++i) {
+        const auto [top, bottom] = perforation(i);
         if (top == 0)
             break;
-        out.emplace_back(top, word(36 + 8 * i));
+        out.emplace_back(top, bottom);
     }
     return out;
 }
@@ -30,8 +30,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> ResearchInfo::perforations(
 std::vector<std::uint32_t> ResearchInfo::startingCollars() const
 {
     std::vector<std::uint32_t> out;
-    for (int i = 0; i < 5; ++i) {
-        const std::uint32_t d = word(112 + 4 * i);
+    for (int i = 0; i < kStartingCollarCount; ++i) {
+        const std::uint32_t d = startingCollar(i);
         if (d == 0)
             break;
         out.push_back(d);

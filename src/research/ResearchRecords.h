@@ -87,6 +87,14 @@ class ResearchInfo : public FixedRecord<kResearchInfoSize> {
 public:
     using FixedRecord::FixedRecord;
 
+    static constexpr int kPerforations = 32, kPerforationCount = 10;
+    static constexpr int kStartingCollars = 112, kStartingCollarCount = 5;
+    static constexpr int kCasingDiameterMm = 132, kCasingEndCm = 136, kTubeDiameterMm = 140, kTubeEndCm = 144;
+    static constexpr int kBottomHoleCm = 148, kPackerDepthCm = 152, kRotaryExcessCm = 156;
+    static constexpr int kWellType = 8328, kResearchType = 8392, kCustomer = 8648, kOperative = 8720;
+    static constexpr int kLoopLengthCm = 8792, kPressureOperatingX100 = 8796, kPressureShutX100 = 8800;
+    static constexpr int kRateX100 = 8804, kWaterX100 = 8808;
+
     // Lists end at the first zero entry (perforations: at the first pair
     // whose top is 0).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> perforations() const;
@@ -98,7 +106,47 @@ public:
     void setWell(const QString &s) { setText(8264, 16, s); }
     QString pad() const { return text(8296, 16); }
     void setPad(const QString &s) { setText(8296, 16, s); }
-    std::int32_t loopLength() const { return std::int32_t(word(8792)); }
+    std::int32_t loopLength() const { return std::int32_t(word(kLoopLengthCm)); }
+
+    // Entry i of the lists, each read by itself (0..9 and 0..4; 0 outside).
+    std::pair<std::uint32_t, std::uint32_t> perforation(int i) const
+    {
+        if (i < 0 || i >= kPerforationCount)
+            return {0, 0};
+        return {word(kPerforations + 8 * i), word(kPerforations + 8 * i + 4)};
+    }
+    void setPerforation(int i, std::uint32_t topCm, std::uint32_t bottomCm)
+    {
+        if (i < 0 || i >= kPerforationCount)
+            return;
+        setWord(kPerforations + 8 * i, topCm);
+        setWord(kPerforations + 8 * i + 4, bottomCm);
+    }
+    std::uint32_t startingCollar(int i) const { return i >= 0 && i < kStartingCollarCount ? word(kStartingCollars + 4 * i) : 0; }
+    void setStartingCollar(int i, std::uint32_t cm)
+    {
+        if (i >= 0 && i < kStartingCollarCount)
+            setWord(kStartingCollars + 4 * i, cm);
+    }
+    std::uint32_t casingDiameterMm() const { return word(kCasingDiameterMm); }
+    std::uint32_t casingEndCm() const { return word(kCasingEndCm); }
+    std::uint32_t tubeDiameterMm() const { return word(kTubeDiameterMm); }
+    std::uint32_t tubeEndCm() const { return word(kTubeEndCm); }
+    std::uint32_t bottomHoleCm() const { return word(kBottomHoleCm); }
+    std::uint32_t packerDepthCm() const { return word(kPackerDepthCm); }
+    std::uint32_t rotaryExcessCm() const { return word(kRotaryExcessCm); }
+    QString wellType() const { return text(kWellType, 32); }
+    void setWellType(const QString &s) { setText(kWellType, 32, s); }
+    QString researchType() const { return text(kResearchType, 64); }
+    void setResearchType(const QString &s) { setText(kResearchType, 64, s); }
+    QString customer() const { return text(kCustomer, 36); }
+    void setCustomer(const QString &s) { setText(kCustomer, 36, s); }
+    QString operative() const { return text(kOperative, 36); }
+    void setOperative(const QString &s) { setText(kOperative, 36, s); }
+    std::uint32_t pressureOperatingX100() const { return word(kPressureOperatingX100); }
+    std::uint32_t pressureShutX100() const { return word(kPressureShutX100); }
+    std::uint32_t rateX100() const { return word(kRateX100); }
+    std::uint32_t waterX100() const { return word(kWaterX100); }
 
     SystemTime startTime() const { return SystemTime::read(m_raw, 8844); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 8844); }

@@ -163,8 +163,10 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     const QString run = res + QStringLiteral("/01.02.03");
     touch(run + QStringLiteral("/~$Report.doc"));
     touch(run + QStringLiteral("/~$Book.xls"));
+    touch(run + QStringLiteral("/~$Sheet.xlsx"));
     touch(run + QStringLiteral("/Report.DOC"));
-    touch(run + QStringLiteral("/Титульный лист.doc"));
+    touch(run + QStringLiteral("/Log.xlsx"));
+    touch(run + QStringLiteral("/Титульный лист.docx"));
     // The program's Plotting check is installed (by the test main, as at
     // start): a damaged Plotting is not listed.
     touch(run + QStringLiteral("/Plot one.q7pln"), plotting::plottingBytes(plotting::PlnFileData{}));
@@ -172,11 +174,11 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     touch(run + QStringLiteral("/") + QString(64, u'a') + QStringLiteral(".xls"));
     CListOD office;
     ASSERT_TRUE(office.build(run));
-    EXPECT_EQ(sorted(office.names()), (QStringList{QStringLiteral("Report.DOC"), QStringLiteral("~$Book.xls"), QStringLiteral("Титульный лист.doc")}));
-    EXPECT_TRUE(office.names().last().endsWith(QLatin1String(".xls"))); // .doc files first
+    EXPECT_EQ(sorted(office.names()), (QStringList{QStringLiteral("Log.xlsx"), QStringLiteral("Report.DOC"), QStringLiteral("Титульный лист.docx")}));
+    EXPECT_EQ(office.names().last(), QStringLiteral("Log.xlsx")); // Word documents first
     CListShp banner;
     ASSERT_TRUE(banner.build(run));
-    EXPECT_EQ(banner.count(), 1);
+    EXPECT_EQ(banner.names(), QStringList{QStringLiteral("Титульный лист.docx")});
     CListPln plottings;
     ASSERT_TRUE(plottings.build(run));
     EXPECT_EQ(plottings.names(), QStringList{QStringLiteral("Plot one")});

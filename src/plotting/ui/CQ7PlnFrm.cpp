@@ -9,9 +9,12 @@
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "db/DbNames.h"
+#include "office/OfficeFiles.h"
 #include "plotting/CQ7PlnDoc.h"
 #include "plotting/PlnFile.h"
 #include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CFillShpDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
 #include "plotting/ui/CrvPlnDlg.h"
 #include "plotting/ui/DocumentsDlg.h"
@@ -336,18 +339,26 @@ void attachPlottingWindows(MainWindow &main)
         auto doc = std::make_unique<CQ7PlnDoc>();
         w->addChildFrame(new CQ7PlnFrm(std::move(doc)));
     }, {}, {}});
-    // "&Open..." of Plottings lists Plottings only; "&Documents..." every
-    // kind (a chosen Plotting opens here; Banner Pages and Office documents
-    // open with the Office layer).
+    // "&Open..." of Plottings lists Plottings only, "O&pen..." of Banner
+    // Pages the banner pages, "MS O&ffice documents..." the Office
+    // documents; "&Documents..." every kind. A chosen Plotting opens here,
+    // a banner page or an Office document with the desktop's program.
     auto openChosen = [w](DocumentsDlg::Kind kind) {
         const QString well = workingWellFolder();
         if (well.isEmpty())
             return;
         DocumentsDlg dlg(DocumentsDlg::Open, well, AppContext::instance().workWellNumber(), w, kind);
-        if (dlg.exec() == QDialog::Accepted && !dlg.chosenPath().isEmpty())
+        if (dlg.exec() != QDialog::Accepted || dlg.chosenPath().isEmpty())
+            return;
+        if (dlg.chosenPath().endsWith(QLatin1String(db::kPlottingSuffix), Qt::CaseInsensitive))
             openPlottingWindow(w, dlg.chosenPath());
+        else
+            office::openOfficeDocument(dlg.chosenPath());
     };
     r.setHandler(cmd::PlotOpen, {[openChosen] { openChosen(DocumentsDlg::Plottings); }, {}, {}});
+    r.setHandler(cmd::BannerOpen, {[openChosen] { openChosen(DocumentsDlg::BannerPages); }, {}, {}});
+    r.setHandler(cmd::OfficeDocuments, {[openChosen] { openChosen(DocumentsDlg::OfficeDocs); }, {}, {}});
+    r.setHandler(cmd::BannerFill, {[w] { CFillShpDlg::run(w); }, {}, {}});
     r.setHandler(cmd::Documents, {[openChosen] { openChosen(DocumentsDlg::AnyKind); }, {}, {}});
 }
 

@@ -56,8 +56,10 @@ private:
 QString workingWellFolder();
 
 // Registers the Plotting kind (opening ".q7pln" files, counting and closing
-// its windows) and the commands New (12330) and Open (12332) with the main
-// window.
+// its windows) and the commands of Plottings and of the documents of the
+// database with the main window: New (12330), Open (12332), Documents
+// (12302), MS Office documents (12303), and the banner pages' Fill in
+// (12350) and Open (12351).
 void attachPlottingWindows(MainWindow &main);
 // Opens a Plotting file in a new window; nullptr when it cannot be read
 // (the message was shown).

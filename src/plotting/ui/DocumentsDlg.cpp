@@ -126,9 +126,8 @@ DocumentsDlg::DocumentsDlg(Use use, const QString &wellDir, const QString &wellN
         const bool plotting = m_kind->currentIndex() == Plottings && row >= 0;
         m_info->setEnabled(plotting);
         m_remove->setEnabled(row >= 0);
-        // Banner pages and Office documents open with the Office layer.
         if (m_use == Open)
-            m_choose->setEnabled(plotting);
+            m_choose->setEnabled(row >= 0);
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
     connect(m_choose, &QPushButton::clicked, this, [this] { choose(); });
@@ -375,7 +374,7 @@ bool DocumentsDlg::choose()
 {
     if (m_use == Open) {
         const QString path = selectedDocumentPath();
-        if (path.isEmpty() || m_kind->currentIndex() != Plottings)
+        if (path.isEmpty())
             return false;
         m_chosen = path;
         accept();

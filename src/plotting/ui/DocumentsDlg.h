@@ -4,8 +4,7 @@
 // Run and its removal; the documents of the selected node by kind
 // ("Plottings", "Banner Pages", "MS Office docs") with information on a
 // stored Plotting, removal of a document, and the choice of a document
-// (open use) or of a name to save under (save use). Banner pages and
-// Office documents are listed; opening them comes with the Office layer.
+// (open use) or of a name to save under (save use).
 
 #include "db/DbLists.h"
 
@@ -30,8 +29,8 @@ public:
     DocumentsDlg(Use use, const QString &wellDir, const QString &wellNumber, QWidget *parent = nullptr, Kind kind = AnyKind);
     void done(int r) override;
 
-    // The chosen file (open use: an existing Plotting; save use: the folder
-    // and the name with ".q7pln").
+    // The chosen file (open use: an existing document of any kind; save
+    // use: the folder and the name with ".q7pln").
     QString chosenPath() const { return m_chosen; }
 
     // Operations (buttons and keys; tests).
