@@ -1,11 +1,13 @@
 // kvelt-cli grad: graduation files (dump, evaluation of g and g2,
-// recomputation of the coefficients).
+// recomputation of the coefficients, the module's certificate).
 #include "cli/Cli.h"
 
 #include "base/AtomicFile.h"
 #include "base/Messages.h"
 #include "base/Numbers.h"
 #include "base/PendingError.h"
+#include "office/OfficeTexts.h"
+#include "tools/GradCertificate.h"
 #include "tools/GradFile.h"
 #include "tools/ToolBase.h"
 #include "tools/ToolTexts.h"
@@ -29,6 +31,7 @@ struct GradInput {
     std::vector<bool> twoCode;
     QStringList mnemonics;
     QString tool, module, factory;
+    std::vector<tools::SDesParW> readings; // of the module, when described
 };
 
 void describeFromTools(GradInput *in)
@@ -52,6 +55,7 @@ void describeFromTools(GradInput *in)
             in->tool = t.name();
             in->module = m.name();
             in->factory = base.mid(head.size());
+            in->readings = m.readings;
             for (size_t i = 0; i < m.readings.size(); ++i) {
                 in->twoCode[i] = m.readings[i].additional() != 0;
                 in->mnemonics[int(i)] = m.readings[i].mnemonic();
@@ -124,13 +128,19 @@ void print(const Args &a, const QJsonObject &o)
 
 const QSet<QString> kOptions{QStringLiteral("--lang"), QStringLiteral("--two-code")};
 
+// Checks the arguments (FILE first) and reads FILE: kOk, or the exit status.
+int prepare(const Args &a, qsizetype minPositional, qsizetype maxPositional, GradInput *in)
+{
+    if (!a.ok() || a.positional().size() < minPositional || a.positional().size() > maxPositional || !applyLanguage(a))
+        return usage("grad");
+    return loadInput(a, a.positional()[0], in);
+}
+
 int gradDump(const QStringList &rest)
 {
-    Args a(rest, {QStringLiteral("--json")}, kOptions);
-    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
-        return usage("grad");
+    const Args a(rest, {QStringLiteral("--json")}, kOptions);
     GradInput in;
-    if (const int rc = loadInput(a, a.positional()[0], &in); rc != kOk)
+    if (const int rc = prepare(a, 1, 1, &in); rc != kOk)
         return rc;
     print(a, inputToJson(in));
     return kOk;
@@ -138,11 +148,9 @@ int gradDump(const QStringList &rest)
 
 int gradEval(const QStringList &rest)
 {
-    Args a(rest, {}, kOptions);
-    if (!a.ok() || a.positional().size() < 3 || a.positional().size() > 4 || !applyLanguage(a))
-        return usage("grad");
+    const Args a(rest, {}, kOptions);
     GradInput in;
-    if (const int rc = loadInput(a, a.positional()[0], &in); rc != kOk)
+    if (const int rc = prepare(a, 3, 4, &in); rc != kOk)
         return rc;
     const std::optional<std::int64_t> reading = parseInt(a.positional()[1]);
     const std::optional<double> code = parseDouble(a.positional()[2]);
@@ -160,11 +168,9 @@ int gradEval(const QStringList &rest)
 
 int gradCompute(const QStringList &rest)
 {
-    Args a(rest, {QStringLiteral("--json")}, kOptions);
-    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
-        return usage("grad");
+    const Args a(rest, {QStringLiteral("--json")}, kOptions);
     GradInput in;
-    if (const int rc = loadInput(a, a.positional()[0], &in); rc != kOk)
+    if (const int rc = prepare(a, 1, 1, &in); rc != kOk)
         return rc;
     int failed = 0;
     for (size_t i = 0; i < in.file.blocks.size(); ++i) {
@@ -184,6 +190,41 @@ int gradCompute(const QStringList &rest)
     return failed > 0 ? kRefused : kOk;
 }
 
+// The certificate of the file's module as a Word document: the module
+// must be one of the tool description file beside it (its names and
+// readings are printed).
+int gradCertificate(const QStringList &rest)
+{
+    const Args a(rest, {}, {QStringLiteral("--lang"), QStringLiteral("-o")});
+    if (!a.has(QStringLiteral("-o")))
+        return usage("grad");
+    GradInput in;
+    if (const int rc = prepare(a, 1, 1, &in); rc != kOk)
+        return rc;
+    if (in.tool.isEmpty()) {
+        err(QStringLiteral("%1: no module of the tool description file beside it has this graduation file").arg(QFileInfo(in.path).fileName()));
+        return kRefused;
+    }
+    tools::GradModuleRef ref;
+    ref.toolName = in.tool;
+    ref.module.setName(in.module);
+    ref.factoryNumber = in.factory;
+    ref.readings = in.readings;
+    for (size_t i = 0; i < in.file.blocks.size(); ++i)
+        if (!in.twoCode[i])
+            in.file.blocks[i].sortByCode();
+    const QString path = QFileInfo(a.option(QStringLiteral("-o"))).absoluteFilePath();
+    const QByteArray docx = tools::gradCertificate(ref, in.file.blocks, QFileInfo(path).absolutePath());
+    if (docx.isEmpty())
+        return refused();
+    if (!writeFileAtomic(path, docx)) {
+        raiseError(msgf(office::OfficeMsg::WordNotSaved, {path}));
+        return refused();
+    }
+    out(path);
+    return kOk;
+}
+
 int gradCommand(const QStringList &args)
 {
     if (args.isEmpty())
@@ -195,6 +236,8 @@ int gradCommand(const QStringList &args)
         return gradEval(rest);
     if (args[0] == QLatin1String("compute"))
         return gradCompute(rest);
+    if (args[0] == QLatin1String("certificate"))
+        return gradCertificate(rest);
     return usage("grad");
 }
 
@@ -202,6 +245,7 @@ Command grad("grad",
              "  kvelt-cli grad dump FILE [--json] [--two-code N,...] [--lang en|ru]\n"
              "  kvelt-cli grad eval FILE READING CODE [CODE2] [--two-code N,...]   (g, or g2 with CODE2; READING 1-based)\n"
              "  kvelt-cli grad compute FILE [--json] [--two-code N,...]   (recomputes and rewrites every block's coefficients)\n"
+             "  kvelt-cli grad certificate FILE -o OUT.docx   (the module's graduation certificate)\n"
              "    FILE is a graduation file; two-code readings are taken from the tool description file beside it,\n"
              "    or from --two-code (1-based reading numbers)",
              gradCommand);

@@ -60,6 +60,17 @@ PF=$(find "$GRAD" -name '*MAN pressure*' | head -1)
 expect_rc 0 "$CLI" grad dump "$PF" --json --lang en
 expect_out '"twoCode": true'
 expect_rc 0 "$CLI" grad compute "$PF" --lang en
+# The pressure module's certificate: its names, the two-code reading with
+# its additional one, the points and the signature line.
+expect_rc 0 "$CLI" grad certificate "$PF" -o "$WORK/cert.docx" --lang en
+expect_rc 0 "$CLI" office check "$WORK/cert.docx"
+expect_out "Градуировки модуля"
+expect_out "PRS (+ "
+expect_out "Метролог____"
+cp "$PF" "$WORK/orphan"
+expect_rc 1 "$CLI" grad certificate "$WORK/orphan" -o "$WORK/orphan.docx" --lang en
+[ -e "$WORK/orphan.docx" ] && fail "a certificate without the module's description"
+expect_rc 2 "$CLI" grad certificate "$PF"
 head -c 100 "$GF" > "$WORK/broken"
 expect_rc 1 "$CLI" grad dump "$WORK/broken" --lang en
 expect_err "have invalid size"

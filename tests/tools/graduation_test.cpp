@@ -8,6 +8,8 @@
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "office/OfficeReader.h"
+#include "tools/GradCertificate.h"
 #include "tools/GradFile.h"
 #include "tools/ToolTexts.h"
 
@@ -390,4 +392,35 @@ TEST(GradFile, CreateCopyAndReadModule)
 
     EXPECT_EQ(gradFactoryNumbers(dir, T, M), (QStringList{QStringLiteral("001a"), QStringLiteral("002a"), QStringLiteral("003b")}));
     EXPECT_EQ(factoryNumberText(17, QLatin1Char('a')), QStringLiteral("017a"));
+}
+
+TEST(GradFile, CertificateOfAModule)
+{
+    TestEnv env;
+    GradModuleRef ref;
+    ref.toolName = QStringLiteral("PLS-5");
+    ref.module.setName(QStringLiteral("MAN"));
+    ref.factoryNumber = QStringLiteral("140a");
+    for (const char *m : {"PRS", "TP"}) {
+        SDesParW p;
+        p.setMnemonic(QString::fromLatin1(m));
+        ref.readings.push_back(p);
+    }
+    ref.readings[0].setAdditional(2);
+    GradFile f;
+    f.blocks.push_back(block({pt2(20000, 5000, 0, 20), pt2(8000, 5080, 40, 20)}));
+    f.blocks.push_back(block({pt(5000, 20), pt(6500, 80.25f)}, GradMethod::Linear));
+    f.blocks[0].setTime(SystemTime::fromDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30))));
+    ASSERT_TRUE(writeGradFile(env.root(), ref.toolName, QStringLiteral("MAN"), ref.factoryNumber, f));
+    GradSession session(env.root(), {ref});
+    ASSERT_TRUE(session.load(0));
+    const QByteArray docx = gradCertificate(session, 0, env.home());
+    ASSERT_FALSE(docx.isEmpty()) << takePendingError().toStdString();
+    const std::optional<QStringList> text = office::readDocxText(docx);
+    ASSERT_TRUE(text);
+    const QString all = text->join(QLatin1Char('\n'));
+    for (const QString &part : {QStringLiteral("Градуировки модуля"), QStringLiteral("PLS-5"), QStringLiteral("MAN \u2116 140a"),
+                                QStringLiteral("09:30  01.02.24"), QStringLiteral("PRS (+ TP)"), QStringLiteral("TP: кусочно линейная"),
+                                QStringLiteral("20000.0"), QStringLiteral("80.2"), QStringLiteral("Метролог____")})
+        EXPECT_TRUE(all.contains(part)) << part.toStdString() << "\n" << all.toStdString();
 }

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(dlg.readingList()->count(), 1);
         QCOMPARE(dlg.pointTable()->rowCount(), 6); // the gamma spline
         QCOMPARE(dlg.methodBox()->currentText(), QStringLiteral("cubic spline"));
-        QVERIFY(!dlg.certificateButton()->isEnabled());
+        QVERIFY(dlg.certificateButton()->isEnabled());
         grab(&dlg, QStringLiteral("graduation-spline"));
 
         // A point between the others lands in code order and stays selected.

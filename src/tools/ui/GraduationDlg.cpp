@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "tools/GradCertificate.h"
 #include "tools/ToolTexts.h"
 #include "tools/ui/ToolDescriptionDlg.h"
 
@@ -354,7 +355,6 @@ void GraduationDlg::buildUi()
     m_save = button(ToolMsg::Save);
     m_close = button(ToolMsg::Close);
     m_certificate = button(ToolMsg::Certificate);
-    m_certificate->setEnabled(false); // printed documents come later
     m_factory = button(ToolMsg::FactoryNumberButton);
     m_graph = new GradGraph;
     m_status = new QLabel;
@@ -413,6 +413,10 @@ void GraduationDlg::buildUi()
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_close, &QPushButton::clicked, this, &GraduationDlg::reject);
     connect(m_factory, &QPushButton::clicked, this, [this] { chooseFactoryNumber(); });
+    connect(m_certificate, &QPushButton::clicked, this, [this] {
+        if (module() >= 0 && !showGradCertificate(m_session, module(), tempDir()))
+            showPendingErrorBox();
+    });
 }
 
 QString GraduationDlg::mnemonic(int m, int p) const
@@ -435,6 +439,7 @@ void GraduationDlg::moduleChanged()
     m_readings->clear();
     m_filling = false;
     m_factory->setEnabled(m >= 0);
+    m_certificate->setEnabled(m >= 0);
     if (m < 0) {
         readingChanged();
         return;

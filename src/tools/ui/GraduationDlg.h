@@ -5,8 +5,8 @@
 // the interpolation method and the graph of the points and the curve g.
 // Every change recomputes the coefficients (17413 when it fails); "Save"
 // writes the changed modules' graduation files; closing with unsaved
-// changes asks 17417 (No is the default). The certificate command stays
-// disabled until printed documents are available.
+// changes asks 17417 (No is the default). "Certificate..." writes the
+// module's certificate as a Word document into TEMP and opens it.
 
 #include "tools/GradSession.h"
 
