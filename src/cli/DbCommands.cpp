@@ -280,21 +280,22 @@ int wellCommand(const QStringList &raw)
 
 int demoCommand(const QStringList &raw)
 {
-    Args a(raw, {}, {QStringLiteral("--lang")});
+    Args a(raw, {}, {QStringLiteral("--lang"), QStringLiteral("--grad")});
     if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("demo-db");
     const QString dir = pathArgument(a.positional()[0]);
+    const QString gradDir = a.has(QStringLiteral("--grad")) ? pathArgument(a.option(QStringLiteral("--grad"))) : QString();
     QElapsedTimer t;
     t.start();
     DemoSummary s;
     QString error;
     int plottings = 0;
-    if (!buildDemoDatabase(dir, &s, &error)
+    if (!buildDemoDatabase(dir, &s, &error, gradDir)
         || !plotting::createDemoPlottingsInDatabase(dir, &plottings, &error)) {
         err(error);
         return kRefused;
     }
-    out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves, %8 Plottings (%7 ms)")
+    out(QStringLiteral("demo database %1: %2 fields, %3 wells, %4 Researches, %5 Runs, %6 curves, %8 Plottings, %9 run records (%7 ms)")
             .arg(dir)
             .arg(s.fields)
             .arg(s.wells)
@@ -302,7 +303,8 @@ int demoCommand(const QStringList &raw)
             .arg(s.runs)
             .arg(s.curves)
             .arg(t.elapsed())
-            .arg(plottings));
+            .arg(plottings)
+            .arg(s.runRecords));
     return kOk;
 }
 
@@ -321,9 +323,10 @@ Command cWell("well",
               "      a well file Q7.q7wel (a legacy file is converted only with --convert)",
               wellCommand);
 Command cDemo("demo-db",
-              "  kvelt-cli demo-db DIR [--lang en|ru]\n"
+              "  kvelt-cli demo-db DIR [--lang en|ru] [--grad GRADDIR]\n"
               "      write a demo database into the empty or new folder DIR (curve names, Research\n"
-              "      texts and Plottings in the language; both \"Information\" files name the same fields)",
+              "      texts and Plottings in the language; both \"Information\" files name the same fields;\n"
+              "      with --grad, the tool descriptions and the graduation files of its run records into GRADDIR)",
               demoCommand);
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "base/Messages.h"
 #include "base/Numbers.h"
 #include "base/PendingError.h"
+#include "research/ResearchExportFile.h"
 #include "research/ResearchInfoFile.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace kvelt::cli {
@@ -61,6 +63,34 @@ int researchDump(const QStringList &rest)
             return refused();
     }
     QJsonObject o = d->record.toJson();
+    // An exported Research file goes on with its run records.
+    const bool exported = QFileInfo(path).fileName().compare(QLatin1String("Q7.q7res"), Qt::CaseInsensitive) != 0
+        && data.size() > research::kResearchInfoSize + 4;
+    if (exported) {
+        research::ExportedResearch e;
+        if (!research::parseExportedResearch(data.constData(), data.size(), name, &e))
+            return refused();
+        QJsonArray records;
+        for (const research::RunRecordParse &p : e.records) {
+            const research::RunRecordHead &h = p.head;
+            QJsonObject r;
+            r.insert(QStringLiteral("name"), h.name());
+            r.insert(QStringLiteral("runType"), h.log.runType());
+            r.insert(QStringLiteral("stepMode"), h.stepMode());
+            r.insert(QStringLiteral("frames"), qint64(h.log.frames()));
+            r.insert(QStringLiteral("frameWidth"), qint64(h.frameWidth()));
+            r.insert(QStringLiteral("tool"), h.assembly.info.tool().name());
+            r.insert(QStringLiteral("modules"), qint64(h.assembly.modules.size()));
+            r.insert(QStringLiteral("channels"), qint64(h.assembly.channels.size()));
+            QJsonArray readings;
+            for (const research::SDesParSW &x : h.assembly.readings)
+                readings.append(x.mnemonic());
+            r.insert(QStringLiteral("readings"), readings);
+            r.insert(QStringLiteral("viewEntries"), qint64(h.view.entries.size()));
+            records.append(r);
+        }
+        o.insert(QStringLiteral("runRecords"), records);
+    }
     o.insert(QStringLiteral("legacy"), d->legacy);
     o.insert(QStringLiteral("converted"), d->legacy && a.flag(QStringLiteral("--convert")));
     o.insert(QStringLiteral("expectedName"), name);
@@ -140,7 +170,7 @@ int recordCommand(const QStringList &args)
 }
 
 Command research("research",
-                 "  kvelt-cli research dump FILE [--json] [--convert] [--lang en|ru]   (Q7.q7res or an exported Research file)",
+                 "  kvelt-cli research dump FILE [--json] [--convert] [--lang en|ru]   (Q7.q7res, or an exported Research file with its run records)",
                  researchCommand);
 Command record("record",
                "  kvelt-cli record dump --kind sinfolog|assembly FILE --offset N [--json] [--legacy] [--lang en|ru]",

@@ -26,15 +26,7 @@ bool isRunFolderName(const QString &name)
     return name.size() == kRunNameLength && re.match(name).hasMatch();
 }
 
-QString runName(std::int64_t seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    const std::int64_t h = seconds / 3600;
-    const std::int64_t m = seconds / 60 - h * 60;
-    const std::int64_t s = seconds - (seconds / 60) * 60;
-    return formatText(QStringLiteral("%02d.%02d.%02d"), {qint64(h), qint64(m), qint64(s)});
-}
+QString runName(std::int64_t seconds) { return research::runRecordName(seconds); }
 
 QString runDisplayName(std::int64_t seconds, bool atPoint)
 {

@@ -1,4 +1,5 @@
 #include "init/Subsystems.h"
+#include "db/Init.h"
 #include "plotting/Init.h"
 #include "q7lang/Init.h"
 
@@ -7,6 +8,7 @@ namespace kvelt {
 void initSubsystems()
 {
     plotting::init();
+    db::init();
     q7lang::init();
 }
 

@@ -16,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include "research/AssemblyBuild.h"
 #include "db/demo/DemoSetup.h"
 #include "db/ui/DbUiCommands.h"
 #include "db/WellFile.h"
@@ -146,7 +147,7 @@ bool DesktopApp::start(const QStringList &arguments)
     m_main = std::make_unique<MainWindow>(registry);
     m_gui.setParentWidget(m_main.get());
     db::ui::attachDbCommands(registry, m_main.get());
-    tools::ui::attachToolCommands(registry, m_main.get());
+    tools::ui::attachToolCommands(registry, m_main.get(), research::currentGraduationModules);
     attachHooks();
     // The shared fonts from the font of the program's dialogs.
     SharedFonts::build(QApplication::font("QDialog"));

@@ -6,72 +6,6 @@
 
 namespace kvelt::research {
 
-// ---- SYSTEMTIME ---------------------------------------------------------------
-
-SystemTime SystemTime::read(const QByteArray &raw, int off)
-{
-    ByteReader r(raw, off);
-    SystemTime t;
-    t.year = r.u16();
-    t.month = r.u16();
-    t.dayOfWeek = r.u16();
-    t.day = r.u16();
-    t.hour = r.u16();
-    t.minute = r.u16();
-    t.second = r.u16();
-    t.milliseconds = r.u16();
-    return t;
-}
-
-void SystemTime::write(QByteArray &raw, int off) const
-{
-    ByteWriter w(&raw, off);
-    for (std::uint16_t v : {year, month, dayOfWeek, day, hour, minute, second, milliseconds})
-        w.u16(v);
-}
-
-SystemTime SystemTime::fromDateTime(const QDateTime &dt)
-{
-    SystemTime t;
-    const QDate d = dt.date();
-    const QTime tm = dt.time();
-    t.year = std::uint16_t(d.year());
-    t.month = std::uint16_t(d.month());
-    t.dayOfWeek = std::uint16_t(d.dayOfWeek() % 7); // Sunday is 0
-    t.day = std::uint16_t(d.day());
-    t.hour = std::uint16_t(tm.hour());
-    t.minute = std::uint16_t(tm.minute());
-    t.second = std::uint16_t(tm.second());
-    t.milliseconds = std::uint16_t(tm.msec());
-    return t;
-}
-
-QDateTime SystemTime::toDateTime() const
-{
-    const QDate d(year, month, day);
-    if (!d.isValid() || year < 1601 || year > 9999)
-        return {};
-    const QTime tm(hour, minute, second, milliseconds);
-    if (!tm.isValid())
-        return {};
-    return QDateTime(d, tm);
-}
-
-QJsonObject SystemTime::toJson() const
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("year"), year);
-    o.insert(QStringLiteral("month"), month);
-    o.insert(QStringLiteral("dayOfWeek"), dayOfWeek);
-    o.insert(QStringLiteral("day"), day);
-    o.insert(QStringLiteral("hour"), hour);
-    o.insert(QStringLiteral("minute"), minute);
-    o.insert(QStringLiteral("second"), second);
-    o.insert(QStringLiteral("milliseconds"), milliseconds);
-    o.insert(QStringLiteral("name"), researchName(*this));
-    return o;
-}
-
 QString researchName(const SystemTime &t)
 {
     if (!t.isValid())
@@ -165,7 +99,7 @@ QJsonObject ResearchInfo::toJson() const
     for (std::uint32_t c : startingCollars())
         collars.append(qint64(c));
     o.insert(QStringLiteral("startingCollars"), collars);
-    o.insert(QStringLiteral("startTime"), startTime().toJson());
+    o.insert(QStringLiteral("startTime"), startTime().toJson(researchName));
     auto nonZero = [this](int off, int n) {
         for (int i = off; i < off + n; ++i)
             if (m_raw[i] != 0)
@@ -177,6 +111,16 @@ QJsonObject ResearchInfo::toJson() const
 }
 
 // ---- SInfoLog -------------------------------------------------------------------
+
+QString runRecordName(std::int64_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const std::int64_t h = seconds / 3600;
+    const std::int64_t m = seconds / 60 - h * 60;
+    const std::int64_t s = seconds - (seconds / 60) * 60;
+    return QString::asprintf("%02lld.%02lld.%02lld", static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(s));
+}
 
 int SInfoLog::runType() const
 {
@@ -200,7 +144,7 @@ QByteArray SInfoLog::fileBytes() const
 QJsonObject SInfoLog::toJson() const
 {
     QJsonObject o = layoutToJson(m_raw, kSInfoLogLayout);
-    o.insert(QStringLiteral("startTime"), startTime().toJson());
+    o.insert(QStringLiteral("startTime"), startTime().toJson(researchName));
     const std::uint32_t f = flags();
     QJsonObject flagsObj;
     flagsObj.insert(QStringLiteral("value"), QStringLiteral("0x%1").arg(f, 8, 16, QLatin1Char('0')));
@@ -210,8 +154,7 @@ QJsonObject SInfoLog::toJson() const
     flagsObj.insert(QStringLiteral("monitorOnly"), bool(f & kMonitorOnly));
     flagsObj.insert(QStringLiteral("recorded"), bool(f & kRecorded));
     o.insert(QStringLiteral("flags"), flagsObj);
-    const int s = std::max(startOffset(), 0);
-    o.insert(QStringLiteral("name"), QString::asprintf("%02d.%02d.%02d", s / 3600, s / 60 - (s / 3600) * 60, s - (s / 60) * 60));
+    o.insert(QStringLiteral("name"), name());
     return o;
 }
 
@@ -344,7 +287,7 @@ void Assembly::write(ByteWriter &w) const
     copy.write(w);
     for (const SDesModSW &m : modules) {
         SDesModSW e = m;
-        e.zero(136, 8); // in-memory array slots
+        e.clearSlots();
         e.write(w);
     }
     for (const SDesChnSW &c : channels) {

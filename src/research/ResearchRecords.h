@@ -10,6 +10,8 @@
 
 #include "base/FixedRecord.h"
 #include "base/RecordLayout.h"
+#include "base/SystemTime.h"
+#include "tools/Graduation.h"
 #include "tools/ToolRecords.h"
 
 #include <QDateTime>
@@ -18,17 +20,7 @@
 
 namespace kvelt::research {
 
-// A Windows SYSTEMTIME: eight 16-bit values.
-struct SystemTime {
-    std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
-    static SystemTime read(const QByteArray &raw, int off);
-    void write(QByteArray &raw, int off) const;
-    static SystemTime fromDateTime(const QDateTime &t);
-    // Invalid when a field is outside its calendar range.
-    QDateTime toDateTime() const;
-    bool isValid() const { return toDateTime().isValid(); }
-    QJsonObject toJson() const;
-};
+using kvelt::SystemTime;
 
 // The Research name of a start time: "%Y.%m.%d %H.%M" (16 characters);
 // empty for a time that is not a valid date and time.
@@ -172,6 +164,11 @@ public:
 
 // ---- Run header -----------------------------------------------------------
 
+// The name of a run record and of the database Run made from it: the start
+// offset in seconds as "%02d.%02d.%02d" (hours are not limited to 23); a
+// negative offset is named as 0.
+QString runRecordName(std::int64_t seconds);
+
 inline constexpr FieldSpec kSInfoLogLayout[] = {
     {"firstFrameOffset", 0, 4, FieldKind::U32},
     {"frameBufferSlot", 4, 4, FieldKind::Hex},
@@ -198,20 +195,24 @@ public:
     static constexpr std::uint32_t kRecorded = 1u << 31;
 
     std::uint32_t frames() const { return word(8); }
+    void setFrames(std::uint32_t n) { setWord(8, n); }
     std::uint32_t events() const { return word(12); }
+    void setEvents(std::uint32_t n) { setWord(12, n); }
     std::int32_t startOffset() const { return std::int32_t(word(72)); }
-    void setStartOffset(std::int32_t seconds) { setWord(72, std::uint32_t(seconds)); }
+    void setStartOffset(std::int32_t s) { setWord(72, std::uint32_t(s)); }
     SystemTime startTime() const { return SystemTime::read(m_raw, 76); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 76); }
     std::int32_t conditions() const { return std::int32_t(word(92)); }
-    void setConditions(std::int32_t pair) { setWord(92, std::uint32_t(pair)); }
+    void setConditions(std::int32_t k) { setWord(92, std::uint32_t(k)); }
     std::int32_t runNumber() const { return std::int32_t(word(96)); }
     void setRunNumber(std::int32_t n) { setWord(96, std::uint32_t(n)); }
+    bool stepMode() const { return (flags() & kStepMode) != 0; }
     std::uint32_t flags() const { return word(100); }
     void setFlags(std::uint32_t f) { setWord(100, f); }
     // Run type: +1 downwards, -1 upwards, 0 at a point (bits 0-1 signed).
     int runType() const;
     void setRunType(int type) { setBits(100, 0, 1, std::uint32_t(type) & 3u); }
+    QString name() const { return runRecordName(startOffset()); }
 
     // The bytes as they go into a file: the in-memory frame offset and
     // buffer slot 0, the in-memory flags (25, 27, 28) cleared.
@@ -300,11 +301,22 @@ class SDesModSW : public FixedRecord<176> {
 public:
     using FixedRecord::FixedRecord;
     tools::SDesModW module() const { return tools::SDesModW(m_raw.left(144)); }
+    void setModule(const tools::SDesModW &m) { m_raw.replace(0, tools::SDesModW::kSize, m.raw()); }
+    // Clears the in-memory array slots of the module record (as written).
+    void clearSlots() { zero(136, 8); }
     std::uint32_t moduleIndex() const { return word(144); }
+    void setModuleIndex(std::uint32_t i) { setWord(144, i); }
     QString factoryNumber() const { return text(148, 6); }
+    void setFactoryNumber(const QString &s) { setText(148, 6, s); }
     int firstReading() const { return int(bits(160, 0, 9)); }
+    void setFirstReading(int i) { setBits(160, 0, 9, std::uint32_t(i)); }
     bool numeralMonitor() const { return bits(160, 10, 10) != 0; }
+    void setNumeralMonitor(bool on) { setBit(160, 10, on); }
     int firstChannel() const { return int(bits(160, 16, 25)); }
+    void setFirstChannel(int i) { setBits(160, 16, 25, std::uint32_t(i)); }
+    // The module's reading and channel counts (module record words 72, 76).
+    int readingCount() const { return module().readingCount(); }
+    int channelCount() const { return module().channelCount(); }
     static SDesModSW fromLegacy(ByteReader &r);
 };
 
@@ -329,6 +341,7 @@ class SDesChnSW : public FixedRecord<20> {
 public:
     using FixedRecord::FixedRecord;
     tools::SDesChnW channel() const { return tools::SDesChnW(m_raw.left(16)); }
+    void setChannel(const tools::SDesChnW &c) { m_raw.replace(0, tools::SDesChnW::kSize, c.raw()); }
     bool multiSample() const { return bits(0, 31, 31) != 0; }
     static SDesChnSW fromLegacy(ByteReader &r);
 };
@@ -364,8 +377,20 @@ class SDesParSW : public FixedRecord<344> {
 public:
     using FixedRecord::FixedRecord;
     tools::SDesParW reading() const { return tools::SDesParW(m_raw.left(32)); }
+    void setReading(const tools::SDesParW &p) { m_raw.replace(0, tools::SDesParW::kSize, p.raw()); }
+    QString mnemonic() const { return reading().mnemonic(); }
+    // The module channel that feeds the reading (bits 0-6 of the word at 8).
+    int channelNumber() const { return reading().basicChannel(); }
+    // 0, or the 1-based number within the module of the second-argument
+    // reading (bits 0-7 of the word at 12).
+    int secondReading() const { return reading().additional(); }
+    // Depth offset of the measuring point, cm (bits 0-9 of the word at 16).
+    int depthOffset() const { return reading().measurePoint(); }
     QString name() const { return text(32, 16); }
+    void setName(const QString &s) { setText(32, 16, s); }
     QByteArray graduation() const { return m_raw.mid(80, 260); }
+    tools::SGradBlock gradBlock() const { return tools::SGradBlock(m_raw.mid(80, tools::SGradBlock::kSize)); }
+    void setGradBlock(const tools::SGradBlock &b) { m_raw.replace(80, tools::SGradBlock::kSize, b.raw()); }
     static SDesParSW fromLegacy(ByteReader &r);
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers of the texts of the tool descriptions (resources/strings/tools.*.txt).
+// Numbers of the texts of the tool descriptions and of graduation
+// (resources/strings/tools.*.txt).
 
 namespace kvelt::tools::ToolMsg {
 
@@ -76,5 +77,37 @@ inline constexpr int MnemonicTooLong = 17541;
 inline constexpr int DeleteToolQuestion = 17542;
 inline constexpr int DeleteModuleQuestion = 17543;
 inline constexpr int NameNotForFile = 17544;
+
+// Graduation.
+inline constexpr int GradNotAvailable = 17411;   // %s module name
+inline constexpr int GradInvalidSize = 17412;    // %s module name
+inline constexpr int GradIdentical = 17413;
+inline constexpr int GradModifiedQuestion = 17417;
+inline constexpr int FileExistsReplace = 56901;  // %s file
+
+// Graduation dialog.
+inline constexpr int GradDialogTitle = 17545;
+inline constexpr int GradModules = 17546;
+inline constexpr int GradReadings = 17547;
+inline constexpr int GradPoints = 17548;
+inline constexpr int GradInterpolation = 17549;
+inline constexpr int MethodPolynomial = 17550;   // 3 texts: polynomial, spline, linear
+inline constexpr int PointDialogTitle = 17553;
+inline constexpr int Standard = 17554;
+inline constexpr int NewCode = 17555;
+inline constexpr int OldCode = 17556;
+inline constexpr int Edit = 17557;
+inline constexpr int Save = 17558;
+inline constexpr int Close = 17559;
+inline constexpr int Certificate = 17560;
+inline constexpr int FactoryNumberButton = 17561;
+inline constexpr int ModuleDialogTitle = 17562;
+inline constexpr int FactoryNumberSelect = 17563;
+inline constexpr int NewModuleNumber = 17564;
+inline constexpr int Number = 17565;
+inline constexpr int Index = 17566;
+inline constexpr int Code = 17567;
+inline constexpr int SecondStandard = 17568;
+inline constexpr int SecondCode = 17569;
 
 } // namespace kvelt::tools::ToolMsg

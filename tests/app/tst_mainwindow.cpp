@@ -11,6 +11,7 @@
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChildFrame.h"
 #include "main/DesktopApp.h"
+#include "common/Chords.h"
 #include "app/ui/Emblem.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
@@ -32,32 +33,9 @@ using namespace kvelt;
 
 namespace {
 
-struct Key {
-    int code;
-    QString text;
-};
-
-void send(QWindow *window, QEvent::Type type, int code, Qt::KeyboardModifiers mods, const QString &text = {})
-{
-    QKeyEvent e(type, code, mods, text);
-    QCoreApplication::sendEvent(window, &e);
-}
-
-// Keys typed with Ctrl held throughout, as a user types a chord.
-void typeWithCtrl(QWindow *window, std::initializer_list<Key> keys, bool shift = false)
-{
-    const Qt::KeyboardModifiers mods = Qt::ControlModifier | (shift ? Qt::ShiftModifier : Qt::NoModifier);
-    send(window, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-    for (const Key &k : keys) {
-        send(window, QEvent::KeyPress, k.code, mods, k.text);
-        send(window, QEvent::KeyRelease, k.code, mods, k.text);
-    }
-    send(window, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-    QCoreApplication::processEvents();
-}
-
-Key latin(char c) { return {c, QString(QChar::fromLatin1(c).toLower())}; }
-Key russian(char16_t c) { return {QChar(c).toUpper().unicode(), QString(QChar(c))}; }
+using test::latin;
+using test::russian;
+using test::typeWithCtrl;
 
 } // namespace
 
@@ -299,7 +277,7 @@ void TstMainWindow::englishAfterRestart()
     // without Ctrl does nothing.
     QWindow *win = w->windowHandle();
     typeWithCtrl(win, {latin('P')});
-    send(win, QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    test::sendKey(win, QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
     typeWithCtrl(win, {latin('S')}); // Save: no document, disabled
     QCoreApplication::processEvents();
     QCOMPARE(panes[1]->text(), QStringLiteral("SUPP"));

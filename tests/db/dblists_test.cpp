@@ -14,6 +14,7 @@
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "common/RunRecordFixture.h"
 #include "common/TestEnv.h"
 #include "plotting/PlnFile.h"
 
@@ -145,9 +146,12 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     ASSERT_TRUE(runs.build(res));
     EXPECT_EQ(runs.names(), QStringList{QStringLiteral("01.02.03")});
 
-    touch(res + QStringLiteral("/01.02.03.q7prl"));
-    touch(res + QStringLiteral("/02.00.00.Q7PRL"));
-    touch(res + QStringLiteral("/1.02.03.q7prl"));
+    // Run record files are listed when their structure reads and their
+    // start offset gives their name (the extension in any case).
+    touch(res + QStringLiteral("/01.02.03.q7prl"), research::runRecordBytes(test::sampleHead(0, 3723), {}));
+    touch(res + QStringLiteral("/02.00.00.Q7PRL"), research::runRecordBytes(test::sampleHead(1, 7200), {}));
+    touch(res + QStringLiteral("/1.02.03.q7prl"), research::runRecordBytes(test::sampleHead(0, 3723), {}));
+    touch(res + QStringLiteral("/03.00.00.q7prl"));
     CListPrl records;
     ASSERT_TRUE(records.build(res));
     EXPECT_EQ(sorted(records.names()), (QStringList{QStringLiteral("01.02.03"), QStringLiteral("02.00.00")}));

@@ -1,6 +1,7 @@
 // The demo database: it builds, the program's lists show all of it, every
 // Run reads, and the same seed gives the same bytes.
 #include "db/DbLists.h"
+#include "db/RunConversion.h"
 #include "db/RunFile.h"
 #include "db/demo/DemoDatabase.h"
 #include "app/refs/ReferenceData.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <map>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kvelt;
@@ -26,8 +28,10 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
     DemoSummary s;
     QString error;
     setInterfaceLanguage(Language::English);
-    ASSERT_TRUE(buildDemoDatabase(dir, &s, &error)) << error.toStdString();
+    const QString grad = env.root() + QStringLiteral("/grad");
+    ASSERT_TRUE(buildDemoDatabase(dir, &s, &error, grad)) << error.toStdString();
     EXPECT_EQ(s.wells, 3);
+    EXPECT_EQ(s.runRecords, 3); // down, up and at a point in the first well
     EXPECT_FALSE(buildDemoDatabase(dir, &s, &error)); // an existing database is not overwritten
 
     // One database in both languages: each "Information" lists the same
@@ -39,7 +43,7 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
         ASSERT_TRUE(refs.loadInformation(dir, programDataDir()));
         CListFld fields;
         ASSERT_TRUE(fields.build(dir, refs.fields().items()));
-        int wells = 0, runs = 0, points = 0, up = 0, down = 0;
+        int wells = 0, runs = 0, points = 0, up = 0, down = 0, records = 0;
         for (int f = 0; f < fields.count(); ++f) {
             CListWel w;
             ASSERT_TRUE(w.build(fields.entryPath(f)));
@@ -48,6 +52,9 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
                 ASSERT_TRUE(r.build(w.entryPath(i)));
                 EXPECT_GE(r.count(), 1);
                 for (int k = 0; k < r.count(); ++k) {
+                    CListPrl prl;
+                    ASSERT_TRUE(prl.build(r.entryPath(k)));
+                    records += prl.count();
                     CListLog l;
                     ASSERT_TRUE(l.build(r.entryPath(k)));
                     for (int j = 0; j < l.count(); ++j, ++runs) {
@@ -62,6 +69,7 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
         }
         fieldsSeen[lang == Language::English ? 0 : 1] = fields.names();
         EXPECT_EQ(wells, 3);
+        EXPECT_EQ(records, 3);
         EXPECT_GE(runs, 10);
         EXPECT_GT(points, 0);
         EXPECT_GT(up, 0);
@@ -80,11 +88,15 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
         EXPECT_NE(en.conditionNames(), ru.conditionNames());
     }
 
-    // Deterministic: a second build gives the same Run files.
+    // The string's modules have their graduation files beside the tool
+    // descriptions.
+    EXPECT_EQ(QDir(grad).entryList(QDir::Files).size(), 5 + 1);
+
+    // Deterministic: a second build gives the same Run and run record files.
     setInterfaceLanguage(Language::English);
     const QString again = env.root() + QStringLiteral("/again");
     ASSERT_TRUE(buildDemoDatabase(again, &s, &error));
-    QDirIterator it(dir, {QStringLiteral("Q7.q7log")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir, {QStringLiteral("Q7.q7log"), QStringLiteral("*.q7prl")}, QDir::Files, QDirIterator::Subdirectories);
     int compared = 0;
     while (it.hasNext()) {
         const QString p = it.next();
@@ -151,4 +163,32 @@ TEST(DemoDatabase, DefaultScalesFitTheDemoCurves)
         // A realistic range, not one so wide that the curve is a line.
         EXPECT_GE(s.hi - s.lo, scale * 10000 / 10) << mnemonic.toStdString();
     }
+}
+
+// The run records convert into curves of the formation: the flowmeter
+// reads the whole inflow above the perforations and nothing below them.
+TEST(DemoDatabase, RunRecordsConvert)
+{
+    test::TestEnv env;
+    const QString dir = env.root() + QStringLiteral("/demo");
+    QString error;
+    ASSERT_TRUE(buildDemoDatabase(dir, nullptr, &error)) << error.toStdString();
+    ReferenceData refs;
+    ASSERT_TRUE(installDefaultReferenceFiles(programDataDir()));
+    ASSERT_TRUE(refs.loadCurveNames(joinPath(programDataDir(), curveNamesFileName())));
+    QDirIterator it(dir, {QStringLiteral("00.10.00.q7prl")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    const QString path = it.next();
+    const QString researchDir = QFileInfo(path).absolutePath();
+    const std::unique_ptr<research::SInfoPrlW> rec = research::loadRunRecord(researchDir, QStringLiteral("00.10.00"), false);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(convertRunRecord(researchDir, *rec, false, {}, refs.curveNames()), ConversionResult::Converted);
+    RunData run;
+    ASSERT_TRUE(readAllCurves(joinPath(researchDir, QStringLiteral("00.10.00")), &run));
+    const auto flow = std::find_if(run.curves.begin(), run.curves.end(), [](const DbCurve &c) { return c.desc.mnemonic() == QLatin1String("FLM"); });
+    ASSERT_NE(flow, run.curves.end());
+    const std::vector<std::int32_t> &v = flow->values;
+    ASSERT_GT(v.size(), 1000u);
+    EXPECT_NEAR(v.front() / 10000.0, 42.75, 1.0);
+    EXPECT_NEAR(v.back() / 10000.0, 0.0, 1.0);
 }

@@ -15,6 +15,7 @@
 #include "base/Messages.h"
 #include "base/Paths.h"
 #include "base/UserInteraction.h"
+#include "common/Grab.h"
 #include "common/TestEnv.h"
 
 #include <QApplication>
@@ -39,15 +40,7 @@ QStringList texts(const QListWidget *l)
     return s;
 }
 
-void grab(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KVELT_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using kvelt::test::grab;
 
 } // namespace
 
@@ -200,7 +193,7 @@ void TstDbDialogs::demoDialogs()
     const QString wellDir = workWellDir(dir, field, QStringLiteral("101"));
 
     CCrvDlg crv(wellDir, refs);
-    QCOMPARE(crv.panel().researches()->count(), 2);
+    QCOMPARE(crv.panel().researches()->count(), 3); // with the production-logging Research of run records
     QVERIFY(crv.panel().runs()->count() > 0);
     QVERIFY(crv.curves()->count() > 0);
     grab(&crv, QStringLiteral("curves-dialog"));

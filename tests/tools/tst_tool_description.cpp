@@ -40,7 +40,7 @@ private Q_SLOTS:
         dlg.moduleList()->setCurrentRow(2); // temperature: 2 channels, 2 readings
         QCOMPARE(dlg.channelList()->count(), 2);
         QCOMPARE(dlg.readingList()->count(), 2);
-        QCOMPARE(dlg.readingList()->item(1)->text(), QStringLiteral(" 1  dT"));
+        QCOMPARE(dlg.readingList()->item(1)->text(), QStringLiteral(" 1  DTM"));
         QCOMPARE(dlg.basicSpin()->maximum(), 1);
         QCOMPARE(dlg.additionalSpin()->maximum(), 2);
 

@@ -1,4 +1,5 @@
 #include "db/demo/DemoDatabase.h"
+#include "db/demo/DemoRunRecords.h"
 #include "db/DbNames.h"
 #include "db/ResearchDb.h"
 #include "db/RunFile.h"
@@ -301,7 +302,7 @@ bool failWith(QString *error, const QString &text)
 
 } // namespace
 
-bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *error)
+bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *error, const QString &gradDir)
 {
     const QString dir = QFileInfo(dirIn).absoluteFilePath();
     if (!QDir().mkpath(dir))
@@ -344,6 +345,13 @@ bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *erro
         if (fields.size() < 2 || toolBase.tools.empty())
             return failWith(error, QStringLiteral("default reference files are incomplete"));
         sum.fields += 2;
+        // The production-logging string of the run records, with the tool
+        // description file and its graduation files when a graduations
+        // folder is given.
+        const DemoString string = demoString(toolBase.tools[0]);
+        if (!gradDir.isEmpty()
+            && (!QDir().mkpath(gradDir) || !tools::installDefaultToolFile(gradDir) || !writeDemoGraduations(gradDir, string)))
+            return failWith(error, {});
 
         const WellPlan wells[] = {
             {0, QStringLiteral("101"), QStringLiteral("12"), 1001},
@@ -419,6 +427,79 @@ bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *erro
                 std::vector<double> collars;
                 for (double c = c0 - 600; c < bottom + 20; c += 10.2 + 0.1 * std::fmod(c, 3.0))
                     collars.push_back(c);
+
+                // The first well gets a production-logging Research whose
+                // passes are still run records, to be converted.
+                if (cased && wp.number == QLatin1String("101")) {
+                    const QDateTime start3 = start.addDays(12).addSecs(2 * 3600 + 40 * 60);
+                    const QString name3 = researchName(start3);
+                    research::ResearchInfo ri3 = ri;
+                    ri3.setStartTime(research::SystemTime::fromDateTime(start3));
+                    if (!QDir().mkpath(joinPath(wellDir, name3)) || !writeResearchRecord(wellDir, name3, ri3)) {
+                        ok = failWith(error, {});
+                        break;
+                    }
+                    ++sum.researches;
+                    const Formation &fm = formation;
+                    const double perf1 = p1, perf2 = p2;
+                    const DemoModel model = [&fm, &collars, perf1, perf2](const QString &m, double d) -> double {
+                        auto temperature = [&](double z) { return 4.5 + 0.0295 * z - 0.6 * std::exp(-std::pow((z - perf1 - 3.2) / 15.0, 2)); };
+                        if (m == QLatin1String("GR")) {
+                            double sumV = 0, sumW = 0; // the tool's vertical response
+                            for (int k = -4; k <= 4; ++k) {
+                                const double w = 5 - std::abs(k);
+                                sumV += fm.at(d + 0.1 * k).gr * 0.85 * w;
+                                sumW += w;
+                            }
+                            return sumV / sumW;
+                        }
+                        if (m == QLatin1String("LMM")) {
+                            double x = 0;
+                            for (double c : collars) {
+                                const double dz = d - c;
+                                if (std::abs(dz) < 0.4)
+                                    x += 45 * std::sin(dz / 0.4 * M_PI) * std::exp(-dz * dz / 0.02);
+                            }
+                            return x;
+                        }
+                        if (m == QLatin1String("TEM"))
+                            return temperature(d);
+                        if (m == QLatin1String("DTM"))
+                            return temperature(d + 0.5) - temperature(d - 0.5);
+                        if (m == QLatin1String("PRS"))
+                            return 5.19 + 0.0098 * 1.05 * d;
+                        if (m == QLatin1String("FLM")) {
+                            const double total = 42.75;
+                            if (d < perf1)
+                                return total;
+                            if (d < perf1 + 6.4)
+                                return total * (0.4 + 0.6 * (perf1 + 6.4 - d) / 6.4);
+                            if (d < perf2)
+                                return total * 0.4;
+                            if (d < perf2 + 3.8)
+                                return total * 0.4 * (perf2 + 3.8 - d) / 3.8;
+                            return 0.0;
+                        }
+                        if (m == QLatin1String("NAT"))
+                            return 6 + 0.0035 * d;
+                        return 0.0;
+                    };
+                    const DemoPass passes[] = {
+                        {10 * 60, 1, top + 560, top + 760, 600, 1, 1},
+                        {35 * 60 + 20, -1, top + 560, top + 760, 900, 1, 2},
+                        {52 * 60 + 40, 0, std::round((p1 + 3) * 10) / 10, 0, 120, 1, 3},
+                    };
+                    std::uint32_t k3 = 0;
+                    for (const DemoPass &pass : passes) {
+                        if (!writeDemoRunRecord(joinPath(wellDir, name3), start3, string, pass, model, wp.seed * 97 + k3++)) {
+                            ok = failWith(error, {});
+                            break;
+                        }
+                        ++sum.runRecords;
+                    }
+                    if (!ok)
+                        break;
+                }
 
                 std::vector<RunPlan> plans;
                 if (!cased) {

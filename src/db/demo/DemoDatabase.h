@@ -11,14 +11,17 @@
 namespace kvelt::db {
 
 struct DemoSummary {
-    int fields = 0, wells = 0, researches = 0, runs = 0, curves = 0;
+    int fields = 0, wells = 0, researches = 0, runs = 0, curves = 0, runRecords = 0;
 };
 
 // Writes the database into `dir` (created when missing; an existing
 // database in it is refused). The default "Information" of both languages
 // is placed in its root; both name the same fields, so either interface
 // shows the same wells. Curve names and the Research records' texts are in
-// the interface language. False with *error set.
-bool buildDemoDatabase(const QString &dir, DemoSummary *summary, QString *error);
+// the interface language. The first well has a Research of run records
+// (down, up and at a point) of the first default tool; with `gradDir` the
+// tool description files and the graduation files of its modules are
+// written there. False with *error set.
+bool buildDemoDatabase(const QString &dir, DemoSummary *summary, QString *error, const QString &gradDir = {});
 
 } // namespace kvelt::db

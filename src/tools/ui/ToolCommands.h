@@ -1,6 +1,12 @@
 #pragma once
-// The tool commands of the main window: "&Description..." (12811) opens the
-// tool description dialog on the graduations folder.
+// The tool commands of the main window: "Graduate..." (12810) opens the
+// graduation dialog on the modules of the current assembly, "&Description..."
+// (12811) the tool description dialog; both on the graduations folder.
+
+#include "tools/GradSession.h"
+
+#include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -10,6 +16,7 @@ class CommandRegistry;
 
 namespace kvelt::tools::ui {
 
-void attachToolCommands(CommandRegistry &registry, QWidget *mainWindow);
+void attachToolCommands(CommandRegistry &registry, QWidget *mainWindow,
+                        std::function<std::vector<GradModuleRef>()> currentModules);
 
 } // namespace kvelt::tools::ui

@@ -32,7 +32,7 @@ class ByteReader;
 class ByteWriter;
 }
 
-namespace kvelt::plotting {
+namespace kvelt::research {
 
 inline constexpr int kMaxLevels = 8;
 inline constexpr int kMaxCells = 51;
@@ -140,4 +140,4 @@ public:
     int divisions() const;     // at least 1
 };
 
-} // namespace kvelt::plotting
+} // namespace kvelt::research

@@ -1,10 +1,10 @@
-#include "plotting/ViewBlock.h"
+#include "research/ViewBlock.h"
 
 #include "base/Bytes.h"
 
 #include <algorithm>
 
-namespace kvelt::plotting {
+namespace kvelt::research {
 
 namespace {
 
@@ -230,4 +230,4 @@ int BlankView::strips() const { return std::clamp(head.strips(), 2, kMaxCells); 
 int BlankView::depthPos() const { return std::clamp(head.depthPos(), 0, strips() - 1); }
 int BlankView::divisions() const { return std::max(1, head.divisions()); }
 
-} // namespace kvelt::plotting
+} // namespace kvelt::research
