@@ -320,7 +320,7 @@ ConversionResult convertRunRecord(const QString &researchDir, const research::SI
 
     // 4. An existing Run is merged into, interactively after the question.
     const bool exists = runs.indexOf(name) >= 0;
-    if (exists && interactive && !askYesNo(msgf(ConvMsg::AlreadyInResearch, {shortName})))
+    if (exists && interactive && !askYesNo(msgf(ConvMsg::AlreadyInResearch, {shortName}), Answer::No))
         return ConversionResult::Cancelled;
 
     // 5. The reading selection, by mnemonic, stored back.

@@ -230,7 +230,7 @@ Outcome resolveResearch(const QString &wellDir, const ResearchChoice &choice, co
     *name = n;
     *start = t;
     if (list.indexOf(n) >= 0)
-        return askYesNo(msg(LasMsg::ResearchExists)) ? Outcome::Done : Outcome::Cancelled;
+        return askYesNo(msg(LasMsg::ResearchExists), Answer::Yes) ? Outcome::Done : Outcome::Cancelled;
     if (!db::createResearch(wellDir, t, field, wellNumber, pad))
         return Outcome::Failed;
     *created = true;
@@ -256,7 +256,7 @@ Outcome resolveRun(const QString &researchDir, const QDateTime &researchStart, c
     *offsetSeconds = offset;
     *name = db::runName(offset);
     if (list.indexOf(*name) >= 0)
-        return askYesNo(msg(LasMsg::RunExists)) ? Outcome::Done : Outcome::Cancelled;
+        return askYesNo(msg(LasMsg::RunExists), Answer::Yes) ? Outcome::Done : Outcome::Cancelled;
     *create = true;
     return Outcome::Done;
 }

@@ -125,7 +125,7 @@ CopyResult copyGradFile(const QString &gradDir, const QString &tool, const QStri
     }
     if (*source == *target)
         return CopyResult::Copied;
-    if (QFileInfo::exists(*target) && !askYesNo(msgf(ToolMsg::FileExistsReplace, {*target})))
+    if (QFileInfo::exists(*target) && !askYesNo(msgf(ToolMsg::FileExistsReplace, {*target}), Answer::No))
         return CopyResult::Cancelled;
     if (!writeFileAtomic(*target, data)) {
         raiseError(msgf(ToolMsg::FileCannotBeCreated, {*target}));

@@ -182,7 +182,7 @@ bool GradSession::newFactoryNumber(int m, const QString &number)
     const std::optional<QString> path = gradFilePath(m_gradDir, tool, name, number);
     if (!path)
         return false;
-    if (QFileInfo::exists(*path) && !askYesNo(msgf(ToolMsg::FileExistsReplace, {*path})))
+    if (QFileInfo::exists(*path) && !askYesNo(msgf(ToolMsg::FileExistsReplace, {*path}), Answer::No))
         return false;
     const bool ok = mod.available || mod.changed ? writeGradFile(m_gradDir, tool, name, number, mod.file)
                                                  : createGradFile(m_gradDir, tool, name, number, readingCount(m));
