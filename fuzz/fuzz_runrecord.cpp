@@ -1,5 +1,7 @@
 // Run record files: current and legacy layouts, and the decoding of the
 // frames of whatever parses.
+#include "FuzzCommon.h"
+
 #include "base/PendingError.h"
 #include "research/FrameDecoder.h"
 
@@ -7,6 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace {
+
+// The run records of the demo database (down, up and at a point).
+void writeSeeds(const QString &dir)
+{
+    for (const QString &f : kvelt::fuzz::smallestDemoFiles(QStringLiteral("*.q7prl"), 3))
+        kvelt::fuzz::copySeed(dir, f);
+}
+
+} // namespace
+
+KVELT_FUZZ_SEEDS(writeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
