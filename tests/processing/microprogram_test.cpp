@@ -355,10 +355,46 @@ TEST(MicroprogramRun, InputsAreTakenBeforeTemporaryOutputsGo)
     EXPECT_EQ(host.curves[1].curve.values, (std::vector<std::int32_t>{3, 4}));
 }
 
+namespace {
+
+// Counts the messages and questions shown while a progress is open (a
+// progress window would cover them).
+class ProgressWatch : public ScriptedInteraction {
+public:
+    int open = 0;
+    int underProgress = 0;
+
+    std::unique_ptr<Progress> progress(const QString &) override
+    {
+        struct Watched : Progress {
+            int &open;
+            explicit Watched(int &o) : open(o) { ++open; }
+            ~Watched() override { --open; }
+            void setRange(qint64) override {}
+            void setValue(qint64) override {}
+            void setText(const QString &) override {}
+            bool cancelled() const override { return false; }
+        };
+        return std::make_unique<Watched>(open);
+    }
+    void message(const QString &text, MsgIcon icon) override
+    {
+        underProgress += open > 0;
+        ScriptedInteraction::message(text, icon);
+    }
+    Answer askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected) override
+    {
+        underProgress += open > 0;
+        return ScriptedInteraction::askPreselected(text, withCancel, icon, preselected);
+    }
+};
+
+} // namespace
+
 TEST(MicroprogramRun, RefusalsLeaveTheInputsIntact)
 {
     setInterfaceLanguage(Language::English);
-    ScriptedInteraction ui;
+    ProgressWatch ui;
     ScopedInteraction scope(&ui);
     FakeHost host;
     host.curves = {hostCurve("A", {-1, 2, -3, 4, -5, 6, -7, 8, -9, 10, -11, 12, -13}), hostCurve("B", {1, 2, 3})};
@@ -380,6 +416,8 @@ TEST(MicroprogramRun, RefusalsLeaveTheInputsIntact)
     EXPECT_NE(host.curves[0].curve.values, before[0].curve.values);
     EXPECT_EQ(host.curves[1].curve.values, before[1].curve.values);
     EXPECT_EQ(host.curves[1].curve.desc.raw, before[1].curve.desc.raw);
+    EXPECT_EQ(ui.underProgress, 0);
+    EXPECT_EQ(ui.open, 0);
 }
 
 TEST(MicroprogramRun, SavingIntoTheDatabase)
@@ -395,7 +433,7 @@ TEST(MicroprogramRun, SavingIntoTheDatabase)
     ASSERT_TRUE(db::createRun(research, QStringLiteral("00.25.12"), run));
     const QString runDir = research + QStringLiteral("/00.25.12");
 
-    ScriptedInteraction ui;
+    ProgressWatch ui;
     ScopedInteraction scope(&ui);
     FakeHost host;
     host.well = well;
@@ -433,4 +471,6 @@ TEST(MicroprogramRun, SavingIntoTheDatabase)
     runMicroprogram(m, host, {{"00.25\\C_abs", 2}}, true);
     EXPECT_EQ(ui.texts(), QStringList{msgf(ProcMsg::CurveNotSaved, {QStringLiteral("C_abs"), QStringLiteral("00.25")})});
     EXPECT_TRUE(host.curves.back().isTemporary());
+    // No question or message was covered by the progress.
+    EXPECT_EQ(ui.underProgress, 0);
 }
