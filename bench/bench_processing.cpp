@@ -55,8 +55,9 @@ BENCHMARK(BM_Averaging)->Arg(3)->Arg(11)->Arg(255)->Unit(benchmark::kMillisecond
 void BM_Smoothing(benchmark::State &state) { runMethod(state, {1, 1}, {float(state.range(0)) / 10.0f}, kLong); }
 BENCHMARK(BM_Smoothing)->Arg(11)->Arg(255)->Unit(benchmark::kMillisecond);
 
-void BM_Filter2(benchmark::State &state) { runMethod(state, {1, 3}, {0.4f}, kLong); }
-BENCHMARK(BM_Filter2)->Unit(benchmark::kMillisecond);
+// The parameter in tenths of a metre: 0.4 (the default) and 25.5 (m = 254).
+void BM_Filter2(benchmark::State &state) { runMethod(state, {1, 3}, {float(state.range(0)) / 10.0f}, kLong); }
+BENCHMARK(BM_Filter2)->Arg(4)->Arg(255)->Unit(benchmark::kMillisecond);
 
 void BM_Gradient2(benchmark::State &state) { runMethod(state, {1, 5}, {float(state.range(0)) / 10.0f}, kLong); }
 BENCHMARK(BM_Gradient2)->Arg(11)->Arg(255)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace kvelt::processing {
@@ -117,9 +118,15 @@ RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const s
     const QString outputType = mpr.header.outputType();
     const Language lang = interfaceLanguage();
 
-    auto progress = interaction().progress(QString());
-    progress->setRange(qint64(jobs.size()));
+    // The progress is closed before every message or question, so that it
+    // never covers them, and opened again for the next output.
+    std::unique_ptr<Progress> progress;
+    const auto beforeAsking = [&progress] { progress.reset(); };
     for (std::size_t k = 0; k < jobs.size(); ++k) {
+        if (!progress) {
+            progress = interaction().progress(QString());
+            progress->setRange(qint64(jobs.size()));
+        }
         progress->setValue(qint64(k));
         if (progress->cancelled())
             return result;
@@ -128,6 +135,8 @@ RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const s
             continue;
         const QString newName = namePart(j.item.name);
         const bool inPlace = newName == j.input.name();
+        if (inPlace && saveIntoDb)
+            beforeAsking();
         if (inPlace && saveIntoDb && !askYesNo(msgf(ProcMsg::ChangeOriginal, {j.input.displayName()}), Answer::No))
             continue;
 
@@ -151,18 +160,23 @@ RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const s
             for (const SMetInGrph &record : mpr.chain) {
                 const SMetInGrph call = prepareCall(record.method(), record.params);
                 if (const int r = applyCall(call, out.curve, nullptr, context)) {
+                    beforeAsking();
                     interaction().message(msg(r), MsgIcon::Error);
                     interaction().message(msgf(ProcMsg::Interrupted, {methodName(record.method(), lang)}), MsgIcon::Error);
                     return result;
                 }
             }
         } catch (const std::bad_alloc &) {
+            beforeAsking();
             interaction().message(msg(ProcMsg::NotEnoughMemory), MsgIcon::Error);
             return result;
         }
 
         bool temporary = !saveIntoDb && !inPlace;
         if (saveIntoDb) {
+            // The database asks before it overwrites a curve and reports its
+            // failures.
+            beforeAsking();
             const QString runDir = runFolderOf(host, out);
             const db::DbCurve stored = databaseCurve(out);
             bool saved = false;

@@ -9,6 +9,7 @@
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
+#include "common/FormatConformance.h"
 #include "common/TestEnv.h"
 #include "db/RunFile.h"
 #include "processing/CQ7MicDoc.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kvelt;
 using namespace kvelt::processing;
@@ -125,46 +127,47 @@ TEST(MicroprogramFile, LegacyFileIsConverted)
 TEST(MicroprogramFile, DamagedFilesAreRefusedWhole)
 {
     setInterfaceLanguage(Language::English);
-    const QByteArray good = microprogramBytes(sample());
+    Microprogram withReserved = sample();
+    withReserved.header.setReserved(QByteArray("kept as it was", 14));
+    const QByteArray good = microprogramBytes(withReserved);
     const int params = kEntries + 3 * 8 + 4;
-    struct Damage {
-        const char *what;
-        QByteArray data;
-    };
-    std::vector<Damage> cases;
-    for (int cut : {kFileHeaderSize + 10, kEntries - 2, kEntries + 5, params - 1, params + 6, int(good.size()) - 1})
-        cases.push_back({"cut", good.left(cut)});
-    QByteArray badSep = good;
-    setU32(badSep, kEntries - 4, 0xFADAFADB);
-    cases.push_back({"separator", badSep});
-    QByteArray hugeCount = good;
-    setU32(hugeCount, kFileHeaderSize, 0xFFFFFFFFu);
-    cases.push_back({"count beyond the file", hugeCount});
-    QByteArray moreCount = good;
-    setU32(moreCount, kFileHeaderSize, 4);
-    cases.push_back({"count one too many", moreCount});
-    QByteArray twoCurve = good;
-    setU32(twoCurve, kEntries, prepareCall({2, 0}).word());
-    cases.push_back({"two-curve method", twoCurve});
-    QByteArray index37 = good;
-    setU32(index37, kEntries, 37u);
-    cases.push_back({"index beyond the table", index37});
-    QByteArray count3 = good;
-    setU32(count3, kEntries + 8, getU32(good, kEntries + 8) | (3u << 28)); // linear transformation has 2
-    cases.push_back({"wrong parameter count", count3});
 
     kvelt::test::TestEnv env;
-    for (const Damage &d : cases) {
-        SCOPED_TRACE(d.what);
-        const QString path = env.writeFile(QStringLiteral("bad.q7mpr"), d.data);
-        Microprogram m = sample();
-        clearPendingError();
-        EXPECT_FALSE(readMicroprogramFile(path, &m));
-        EXPECT_TRUE(m.chain.empty());
-        EXPECT_EQ(takePendingError(), QStringLiteral("The file \"bad.q7mpr\" has an invalid format.\nMaybe it is corrupted."));
-    }
     Microprogram m;
-    EXPECT_FALSE(readMicroprogramFile(env.root() + QStringLiteral("/missing.q7mpr"), &m));
+    const kvelt::test::FileFormat format{
+        env.root() + QStringLiteral("/bad.q7mpr"),
+        [&](bool quiet) {
+            std::optional<QuietErrors> q;
+            if (quiet)
+                q.emplace();
+            m = sample();
+            const bool ok = readMicroprogramFile(env.root() + QStringLiteral("/bad.q7mpr"), &m);
+            // A refused file leaves no half-read chain.
+            EXPECT_TRUE(ok || m.chain.empty());
+            return ok;
+        },
+        [&] { return writeMicroprogramFile(env.root() + QStringLiteral("/bad.q7mpr"), m); },
+        QStringLiteral("The file \"bad.q7mpr\" has an invalid format.\nMaybe it is corrupted."),
+    };
+    // Reserved bytes survive; the ignored words are written as 0 anyway.
+    kvelt::test::expectRoundTripKeepsEveryByte(format, good);
+    kvelt::test::expectEveryTruncationRefused(format, good, 7);
+    using kvelt::test::u32At;
+    const std::uint32_t linear = getU32(good, kEntries + 8);
+    kvelt::test::expectDamagedRefused(format, good, {
+        u32At(kEntries - 4, 0xFADAFADB),                 // first separator
+        u32At(params - 4, 0),                            // second separator
+        u32At(int(good.size()) - 4, 0xFADAFADA + 1),     // last separator
+        u32At(kFileHeaderSize, 0xFFFFFFFFu),             // count far beyond the file
+        u32At(kFileHeaderSize, 4),                       // count one too many
+        u32At(kEntries, prepareCall({2, 0}).word()),     // a two-curve method
+        u32At(kEntries, 37u),                            // an index beyond the group
+        u32At(kEntries + 8, linear | (3u << 28)),        // Linear transformation has 2 parameters
+        u32At(kEntries + 8, linear & ~(7u << 28)),       // ... not 0
+    });
+
+    Microprogram missing;
+    EXPECT_FALSE(readMicroprogramFile(env.root() + QStringLiteral("/missing.q7mpr"), &missing));
     EXPECT_TRUE(takePendingError().startsWith(QStringLiteral("The file \"")));
 
     // Texts without a terminator in their array end inside it.
@@ -352,10 +355,46 @@ TEST(MicroprogramRun, InputsAreTakenBeforeTemporaryOutputsGo)
     EXPECT_EQ(host.curves[1].curve.values, (std::vector<std::int32_t>{3, 4}));
 }
 
+namespace {
+
+// Counts the messages and questions shown while a progress is open (a
+// progress window would cover them).
+class ProgressWatch : public ScriptedInteraction {
+public:
+    int open = 0;
+    int underProgress = 0;
+
+    std::unique_ptr<Progress> progress(const QString &) override
+    {
+        struct Watched : Progress {
+            int &open;
+            explicit Watched(int &o) : open(o) { ++open; }
+            ~Watched() override { --open; }
+            void setRange(qint64) override {}
+            void setValue(qint64) override {}
+            void setText(const QString &) override {}
+            bool cancelled() const override { return false; }
+        };
+        return std::make_unique<Watched>(open);
+    }
+    void message(const QString &text, MsgIcon icon) override
+    {
+        underProgress += open > 0;
+        ScriptedInteraction::message(text, icon);
+    }
+    Answer askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected) override
+    {
+        underProgress += open > 0;
+        return ScriptedInteraction::askPreselected(text, withCancel, icon, preselected);
+    }
+};
+
+} // namespace
+
 TEST(MicroprogramRun, RefusalsLeaveTheInputsIntact)
 {
     setInterfaceLanguage(Language::English);
-    ScriptedInteraction ui;
+    ProgressWatch ui;
     ScopedInteraction scope(&ui);
     FakeHost host;
     host.curves = {hostCurve("A", {-1, 2, -3, 4, -5, 6, -7, 8, -9, 10, -11, 12, -13}), hostCurve("B", {1, 2, 3})};
@@ -377,6 +416,8 @@ TEST(MicroprogramRun, RefusalsLeaveTheInputsIntact)
     EXPECT_NE(host.curves[0].curve.values, before[0].curve.values);
     EXPECT_EQ(host.curves[1].curve.values, before[1].curve.values);
     EXPECT_EQ(host.curves[1].curve.desc.raw, before[1].curve.desc.raw);
+    EXPECT_EQ(ui.underProgress, 0);
+    EXPECT_EQ(ui.open, 0);
 }
 
 TEST(MicroprogramRun, SavingIntoTheDatabase)
@@ -392,7 +433,7 @@ TEST(MicroprogramRun, SavingIntoTheDatabase)
     ASSERT_TRUE(db::createRun(research, QStringLiteral("00.25.12"), run));
     const QString runDir = research + QStringLiteral("/00.25.12");
 
-    ScriptedInteraction ui;
+    ProgressWatch ui;
     ScopedInteraction scope(&ui);
     FakeHost host;
     host.well = well;
@@ -430,4 +471,6 @@ TEST(MicroprogramRun, SavingIntoTheDatabase)
     runMicroprogram(m, host, {{"00.25\\C_abs", 2}}, true);
     EXPECT_EQ(ui.texts(), QStringList{msgf(ProcMsg::CurveNotSaved, {QStringLiteral("C_abs"), QStringLiteral("00.25")})});
     EXPECT_TRUE(host.curves.back().isTemporary());
+    // No question or message was covered by the progress.
+    EXPECT_EQ(ui.underProgress, 0);
 }

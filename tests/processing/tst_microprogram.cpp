@@ -2,6 +2,7 @@
 // (choice dialog, keys, parameter read-back) and run on a demo Plotting
 // with saving into the database; the choice dialog on its own; the comment
 // and closing with changes.
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 
 #include "app/Commands.h"
@@ -248,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstMicroprogram)
+KVELT_QTEST_MAIN(TstMicroprogram)
 #include "tst_microprogram.moc"

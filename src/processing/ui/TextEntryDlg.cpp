@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvelt::processing::ui {
 
 TextEntryDlg::TextEntryDlg(const QString &title, const QString &text, int maxLength, QWidget *parent) : QDialog(parent)
@@ -12,7 +14,8 @@ TextEntryDlg::TextEntryDlg(const QString &title, const QString &text, int maxLen
     setObjectName(QStringLiteral("TextEntryDlg"));
     m_edit = new QLineEdit(text.left(maxLength));
     m_edit->setMaxLength(maxLength);
-    m_edit->setMinimumWidth(420);
+    // Wide enough to show a whole name, and most of a long comment.
+    m_edit->setMinimumWidth(m_edit->fontMetrics().averageCharWidth() * std::clamp(maxLength, 40, 90));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
