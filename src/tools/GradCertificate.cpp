@@ -9,6 +9,8 @@
 #include "office/Word.h"
 #include "tools/ToolTexts.h"
 
+#include <QDir>
+
 namespace kvelt::tools {
 
 namespace {
@@ -108,6 +110,7 @@ QByteArray gradCertificate(const GradSession &s, int m, const QString &workFolde
 
 bool showGradCertificate(const GradSession &s, int m, const QString &workFolder, QString *pathOut)
 {
+    QDir().mkpath(workFolder); // the folder of the program's temporary files may not exist yet
     const QByteArray bytes = gradCertificate(s, m, workFolder);
     if (bytes.isEmpty())
         return false;

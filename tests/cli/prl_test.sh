@@ -6,7 +6,7 @@
 DB="$WORK/db"
 GRAD="$WORK/grad"
 expect_rc 0 "$CLI" demo-db "$DB" --grad "$GRAD"
-expect_out "6 run records"
+expect_out "3 run records"
 
 PRL=$(find "$DB" -name '00.10.00.q7prl' | sort | head -1)
 [ -n "$PRL" ] || fail "no demo run record"

@@ -10,16 +10,20 @@
 #include "app/DocumentKinds.h"
 #include "app/ui/MainWindow.h"
 #include "main/DesktopApp.h"
+#include "base/AtomicFile.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
 #include "db/demo/DemoRunRecords.h"
+#include "office/OfficeReader.h"
 #include "research/AssemblyBuild.h"
 #include "tools/ToolTexts.h"
 #include "tools/ui/GraduationDlg.h"
+#include "tools/ui/ToolCommands.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,10 +35,23 @@ using namespace kvelt::tools;
 
 using kvelt::test::grab;
 
+// Stands in for the desktop's program that opens Word documents.
+class DocumentOpener : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+    Q_INVOKABLE void open(const QUrl &url) { opened << url.toLocalFile(); }
+};
+
 class TstGraduation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { setInterfaceLanguage(Language::English); }
+    void initTestCase()
+    {
+        setInterfaceLanguage(Language::English);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     void editsSortsSavesAndAsksBeforeClosing()
     {
@@ -59,6 +76,20 @@ private Q_SLOTS:
         QCOMPARE(dlg.methodBox()->currentText(), QStringLiteral("cubic spline"));
         QVERIFY(dlg.certificateButton()->isEnabled());
         grab(&dlg, QStringLiteral("graduation-spline"));
+
+        // "Certificate..." writes the module's Word document and hands it
+        // to the desktop's program.
+        m_opener.opened.clear();
+        QTest::mouseClick(dlg.certificateButton(), Qt::LeftButton);
+        QVERIFY2(m_opener.opened.size() == 1, qPrintable(ui.texts().join(QLatin1Char('\n'))));
+        QVERIFY(m_opener.opened[0].endsWith(QStringLiteral("\u2116 017a.docx")));
+        QByteArray docx;
+        QVERIFY(readWholeFile(m_opener.opened[0], &docx));
+        const std::optional<QStringList> text = office::readDocxText(docx);
+        QVERIFY(text);
+        QVERIFY(text->contains(QStringLiteral("GR: кубическим сплайном")));
+        QVERIFY(text->contains(QStringLiteral("| 40.0 | 55595.6 |")));
+        QVERIFY(ui.texts().isEmpty());
 
         // A point between the others lands in code order and stays selected.
         dlg.addPoint(GradPoint{7.5f, 0, 11000, 0});
@@ -169,10 +200,13 @@ private Q_SLOTS:
 
         // 12810 and 12811 have handlers once attached.
         CommandRegistry registry;
-        attachToolCommands(registry, nullptr, [] { return std::vector<GradModuleRef>{}; });
+        tools::ui::attachToolCommands(registry, nullptr, [] { return std::vector<GradModuleRef>{}; });
         QVERIFY(registry.hasHandler(cmd::ToolGraduate));
         QVERIFY(registry.hasHandler(cmd::ToolDescription));
     }
+
+private:
+    DocumentOpener m_opener;
 };
 
 KVELT_QTEST_MAIN(TstGraduation)
