@@ -8,7 +8,7 @@ namespace kvelt::las::LasMsg {
 // Export.
 inline constexpr int ExportNotCompleted = 18177;   // "Export to LAS format was not completed"
 inline constexpr int ExportDone = 18178;           // "Export to LAS format completed successfully"
-inline constexpr int FileNotWritten = 56905;       // "The file \"%s\" could not be written"
+inline constexpr int FileNotWritten = 56905;       // "The file \"%s\" could not be written" (base texts)
 inline constexpr int FileNotAvailable = MsgId::FileNotAvailable; // "The file \"%s\" is not available"
 
 // Reading a LAS file.

@@ -2,6 +2,7 @@
 // program on the demo database: 12371 with a working well, 12341 from a
 // Plotting window. With KVELT_GRAB_DIR set, every dialog of the walk is
 // saved there as a PNG file.
+#include "common/QtTestMain.h"
 #include "common/TestEnv.h"
 
 #include "app/AppContext.h"
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +93,27 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
+
+// The captions of the menus that lead to `action` in the menu bar ("" when
+// it is in none): the user reaches the command there.
+QString menuPath(QMenuBar *bar, QAction *action)
+{
+    std::function<QString(QMenu *)> find = [&](QMenu *menu) -> QString {
+        for (QAction *a : menu->actions()) {
+            if (a == action)
+                return a->text();
+            if (a->menu())
+                if (const QString p = find(a->menu()); !p.isEmpty())
+                    return a->text() + QStringLiteral(" > ") + p;
+        }
+        return QString();
+    };
+    for (QAction *top : bar->actions())
+        if (top->menu())
+            if (const QString p = find(top->menu()); !p.isEmpty())
+                return top->text() + QStringLiteral(" > ") + p;
+    return QString();
+}
 
 template <typename T>
 ModalDriver::Handler on(std::function<void(T *)> f)
@@ -302,7 +326,11 @@ void TstLasDialogs::bothCommandsInTheProgram()
                 b->accept();
             }),
         });
-        QVERIFY(CommandRegistry::instance().execute(cmd::ImportLas));
+        // The menu item itself, as the user chooses it.
+        const QString path = menuPath(w->menuBar(), w->commandAction(cmd::ImportLas));
+        QVERIFY2(!path.isEmpty(), "12371 is in no menu");
+        qInfo("12371: %s", qPrintable(path));
+        w->commandAction(cmd::ImportLas)->trigger();
         QCOMPARE(driver.seen, (QStringList{QStringLiteral("kvelt::las::ui::CImpLASfileDlg"), QStringLiteral("kvelt::las::ui::CLASmnemDlg"),
                                            QStringLiteral("kvelt::las::ui::CAddInfoLogDlg"), QStringLiteral("QMessageBox")}));
     }
@@ -343,7 +371,10 @@ void TstLasDialogs::bothCommandsInTheProgram()
                 b->accept();
             }),
         });
-        QVERIFY(CommandRegistry::instance().execute(cmd::PlotExportLas));
+        const QString path = menuPath(w->menuBar(), w->commandAction(cmd::PlotExportLas));
+        QVERIFY2(!path.isEmpty(), "12341 is in no menu");
+        qInfo("12341: %s", qPrintable(path));
+        w->commandAction(cmd::PlotExportLas)->trigger();
     }
     QCOMPARE(finalMessage, msg(LasMsg::ExportDone));
     LasFile exported;
@@ -361,5 +392,5 @@ void TstLasDialogs::bothCommandsInTheProgram()
     AppContext::resetInstance();
 }
 
-QTEST_MAIN(TstLasDialogs)
+KVELT_QTEST_MAIN(TstLasDialogs)
 #include "tst_lasdialogs.moc"
