@@ -15,6 +15,7 @@
 #include "db/RunFile.h"
 #include "db/WellFile.h"
 #include "db/demo/DemoDatabase.h"
+#include "plotting/DemoBlanks.h"
 #include "plotting/DemoPlottings.h"
 #include "research/ResearchRecords.h"
 
@@ -307,6 +308,12 @@ int demoCommand(const QStringList &raw)
     int plottings = 0;
     if (!buildDemoDatabase(absolute(a.positional()[0]), &s, &error)
         || !plotting::createDemoPlottingsInDatabase(absolute(a.positional()[0]), &plottings, &error)) {
+        err(error);
+        return kRefused;
+    }
+    // The demo Blanks in the folder "Blanks" of the database.
+    int blanks = 0;
+    if (!plotting::createDemoBlanks(absolute(a.positional()[0]), &blanks, &error)) {
         err(error);
         return kRefused;
     }
