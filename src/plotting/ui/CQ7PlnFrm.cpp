@@ -13,7 +13,10 @@
 #include "office/OfficeFiles.h"
 #include "plotting/CQ7PlnDoc.h"
 #include "plotting/PlnFile.h"
+#include "plotting/ui/CEditGrfDlg.h"
+#include "plotting/ui/CQ7BlnFrm.h"
 #include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CPlnPrintDlg.h"
 #include "plotting/ui/CFillShpDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
 #include "plotting/ui/CrvPlnDlg.h"
@@ -62,6 +65,7 @@ CQ7PlnFrm::CQ7PlnFrm(std::unique_ptr<CQ7PlnDoc> doc, QWidget *parent)
     connect(m_view, &CQ7PlnView::informationRequested, this, &CQ7PlnFrm::showInformation);
     connect(m_view, &CQ7PlnView::addCurveRequested, this, &CQ7PlnFrm::addCurve);
     connect(m_view, &CQ7PlnView::exchangeCurveRequested, this, &CQ7PlnFrm::exchangeCurve);
+    connect(m_view, &CQ7PlnView::editViewRequested, this, [this] { editView(); });
     connect(m_view, &CQ7PlnView::stateChanged, this, [] { CommandRegistry::instance().notifyChanged(); });
     updateTitle();
     resize(900, 640);
@@ -74,6 +78,8 @@ CQ7PlnFrm::~CQ7PlnFrm()
     f.erase(std::remove(f.begin(), f.end(), this), f.end());
     if (m_primitives)
         m_primitives->close();
+    // The view editor goes with the document it edits.
+    delete m_viewEditor.data();
 }
 
 void CQ7PlnFrm::updateTitle()
@@ -92,6 +98,8 @@ bool CQ7PlnFrm::handlesCommand(int id) const
     case cmd::PlotExchangeCurve:
     case cmd::PlotInformation:
     case cmd::PlotPrimitives:
+    case cmd::PlotPrint:
+    case cmd::BlankEdit:
     case cmd::CursorRegime:
     case cmd::Superposition:
     case cmd::DetailedGrid:
@@ -160,6 +168,12 @@ void CQ7PlnFrm::runCommand(int id)
         break;
     case cmd::PlotPrimitives:
         showPrimitives();
+        break;
+    case cmd::PlotPrint:
+        print();
+        break;
+    case cmd::BlankEdit:
+        editView();
         break;
     case cmd::CursorRegime:
         m_view->setCursorRegime(!m_view->cursorRegime());
@@ -260,6 +274,21 @@ void CQ7PlnFrm::showPrimitives()
     m_primitives->raise();
 }
 
+CEditGrfDlg *CQ7PlnFrm::editView()
+{
+    if (!m_viewEditor)
+        m_viewEditor = new CEditGrfDlg(m_doc.get(), ViewEditor::Mode::Curves, this);
+    m_viewEditor->show();
+    m_viewEditor->raise();
+    m_viewEditor->activateWindow();
+    return m_viewEditor;
+}
+
+void CQ7PlnFrm::print()
+{
+    CPlnPrintDlg::run(m_doc.get(), m_view->scaleIndex(), m_view->painter().style().detailedGrid, this);
+}
+
 void CQ7PlnFrm::toggleSuperposition()
 {
     GraphicInfo &gi = AppContext::instance().graphicInfo();
@@ -288,6 +317,8 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
             return;
         }
     }
+    if (m_viewEditor)
+        m_viewEditor->close();
     ChildFrame::closeEvent(e);
 }
 
@@ -360,6 +391,8 @@ void attachPlottingWindows(MainWindow &main)
     r.setHandler(cmd::OfficeDocuments, {[openChosen] { openChosen(DocumentsDlg::OfficeDocs); }, {}, {}});
     r.setHandler(cmd::BannerFill, {[w] { CFillShpDlg::run(w); }, {}, {}});
     r.setHandler(cmd::Documents, {[openChosen] { openChosen(DocumentsDlg::AnyKind); }, {}, {}});
+    // Blanks and New Plotting from Blank.
+    attachBlankWindows(main);
 }
 
 } // namespace kvelt::plotting

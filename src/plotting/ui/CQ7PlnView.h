@@ -74,6 +74,8 @@ Q_SIGNALS:
     void informationRequested();
     void addCurveRequested();
     void exchangeCurveRequested();
+    // Enter outside the cursor regime: edit the view's layout.
+    void editViewRequested();
     void stateChanged();
 
 protected:
