@@ -18,10 +18,10 @@ namespace {
 using namespace kvelt::plotting;
 
 const char *kUsageText =
-    "  kvelt-cli blank dump FILE.q7bln [--json] [--convert]\n"
+    "  kvelt-cli blank dump FILE.q7bln [--json] [--convert] [--lang en|ru]\n"
     "      view header and entries of a Blank; a legacy file is shown as read, and\n"
     "      rewritten in the current format only with --convert\n"
-    "  kvelt-cli blank new-plotting FILE.q7bln RUNDIR -o OUT.q7pln\n"
+    "  kvelt-cli blank new-plotting FILE.q7bln RUNDIR -o OUT.q7pln [--lang en|ru]\n"
     "      a Plotting from the Blank whose entries are filled with the curves of the Run\n"
     "      folder RUNDIR (inside its Research folder) by name, then by type";
 
@@ -29,8 +29,8 @@ QString absolute(const QString &p) { return QDir::cleanPath(QDir::current().abso
 
 int dump(const QStringList &raw)
 {
-    const Args a(raw, {QStringLiteral("--json"), QStringLiteral("--convert")}, {});
-    if (!a.ok() || a.positional().size() != 1)
+    const Args a(raw, {QStringLiteral("--json"), QStringLiteral("--convert")}, {QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !applyLanguage(a))
         return usage("blank");
     const QString path = absolute(a.positional().first());
     BlankView v;
@@ -65,8 +65,8 @@ int dump(const QStringList &raw)
 
 int newPlotting(const QStringList &raw)
 {
-    const Args a(raw, {}, {QStringLiteral("-o")});
-    if (!a.ok() || a.positional().size() != 2 || !a.has(QStringLiteral("-o")))
+    const Args a(raw, {}, {QStringLiteral("-o"), QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 2 || !a.has(QStringLiteral("-o")) || !applyLanguage(a))
         return usage("blank");
     const QString blankPath = absolute(a.positional()[0]);
     const QString runDir = absolute(a.positional()[1]);

@@ -38,7 +38,7 @@ const char *kUsageText =
     "      draw the Plotting as its window does (curves from DIR or from the well\n"
     "      folder holding the file); a PDF holds the whole depth range on pages\n"
     "  kvelt-cli plot print FILE.q7pln -o OUT.pdf [--from M --to M] [--copies N] [--paper A4|A3|...]\n"
-    "      [--dpi N] [--scale 1..6] [--no-title] [--well-dir DIR]\n"
+    "      [--dpi N] [--scale 1..6] [--no-title] [--well-dir DIR] [--lang en|ru]\n"
     "      print the Plotting into a PDF as the print dialog does with \"Printer Info\": the\n"
     "      interval (the whole depth range by default) on continuous pages of the paper\n"
     "  kvelt-cli plot demo DBROOT\n"
@@ -187,8 +187,8 @@ int print(const QStringList &raw)
 {
     const Args a(raw, {QStringLiteral("--no-title")},
                  {QStringLiteral("-o"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--copies"), QStringLiteral("--paper"),
-                  QStringLiteral("--dpi"), QStringLiteral("--scale"), QStringLiteral("--well-dir")});
-    if (!a.ok() || a.positional().size() != 1 || !a.has(QStringLiteral("-o")))
+                  QStringLiteral("--dpi"), QStringLiteral("--scale"), QStringLiteral("--well-dir"), QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !a.has(QStringLiteral("-o")) || !applyLanguage(a))
         return usage("plot");
     const QString path = QFileInfo(a.positional().first()).absoluteFilePath();
     const QString output = QFileInfo(a.option(QStringLiteral("-o"))).absoluteFilePath();

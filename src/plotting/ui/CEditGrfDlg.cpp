@@ -88,7 +88,10 @@ QString numberText(double v) { return formatShortest(v); }
 
 StripMapWidget::StripMapWidget(ViewEditor *editor, QWidget *parent) : QWidget(parent), m_editor(editor)
 {
-    setMinimumSize(kMaxCells + 2, kMaxLevels + 2);
+    // Cells of at least 8 x 12 pixels, so that a strip can be hit with the
+    // mouse; the map grows with the dialog.
+    setMinimumSize(kMaxCells * 8 + 2, kMaxLevels * 12 + 2);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(false);
     setCursor(Qt::PointingHandCursor);
 }
@@ -247,6 +250,8 @@ CEditGrfDlg::CEditGrfDlg(CQ7PlnDoc *doc, ViewEditor::Mode mode, QWidget *parent)
     m_scale = new QLineEdit;
     m_offset = new QLineEdit;
     m_shift = new QLineEdit;
+    for (QLineEdit *e : {m_scale, m_offset, m_shift})
+        e->setMaximumWidth(140);
     m_divisions = new QSpinBox;
     m_divisions->setRange(2, 10);
     m_screenStrips = new QSpinBox;
