@@ -1,14 +1,19 @@
 // Rendering a Plotting: 12 curves x 2000 m at 10 cm (240,000 points) at
 // 1:200 into a 1600 x 1000 image, at the top and in the middle of the
 // range (a screen's cost must not grow with the curve's length), and the
-// whole range into a PDF.
+// whole range into a PDF; and the whole log printed at 600 dpi on A4 pages
+// as the print dialog prints it.
 #include "db/RunFile.h"
 #include "plotting/CQ7PlnPaint.h"
 #include "plotting/PlotExport.h"
+#include "plotting/PlotPrint.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QFileInfo>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -101,11 +106,35 @@ void BM_RenderWholeRangePdf(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 
+// The print of the whole log: 1:200, one copy over the A4 width, no title.
+void BM_PrintWholeLogPdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("print.pdf"));
+    PrintJob job;
+    job.scaleIndex = 1;
+    job.top = benchDoc().depthRange().top;
+    job.bottom = benchDoc().depthRange().bottom;
+    job.settings.setWidthMm(190);
+    job.settings.setLeftMarginMm(10);
+    PrintResult result;
+    for (auto _ : state) {
+        QPdfWriter pdf(path);
+        pdf.setResolution(600);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        printPlotting(benchDoc(), pdf, job, &result);
+    }
+    state.counters["pages"] = result.pages;
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_RenderScreenTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderScreenMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWholeRangePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintWholeLogPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

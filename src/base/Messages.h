@@ -42,6 +42,8 @@ QString refusalText(const QString &reason);
 namespace MsgId {
 inline constexpr int Attention = 57089;
 inline constexpr int DoYouReally = 57090;
+inline constexpr int FileNotCreated = 56900;
+inline constexpr int FileInvalid = 56902;
 inline constexpr int FileNotAvailable = 56903;
 inline constexpr int NameEmpty = 56578;
 inline constexpr int NameInvalidChars = 56577;

@@ -15,6 +15,7 @@
 #include "db/RunFile.h"
 #include "db/WellFile.h"
 #include "db/demo/DemoDatabase.h"
+#include "plotting/DemoBlanks.h"
 #include "plotting/DemoPlottings.h"
 #include "research/ResearchRecords.h"
 
@@ -292,6 +293,12 @@ int demoCommand(const QStringList &raw)
     int plottings = 0;
     if (!buildDemoDatabase(dir, &s, &error, gradDir)
         || !plotting::createDemoPlottingsInDatabase(dir, &plottings, &error)) {
+        err(error);
+        return kRefused;
+    }
+    // The demo Blanks in the folder "Blanks" of the database.
+    int blanks = 0;
+    if (!plotting::createDemoBlanks(dir, &blanks, &error)) {
         err(error);
         return kRefused;
     }

@@ -10,10 +10,19 @@
 #include "plotting/DemoPlottings.h"
 #include "plotting/PlotExport.h"
 #include "plotting/PlnFile.h"
+#include "plotting/PlotPrint.h"
+#include "app/SettingsRecords.h"
+#include "app/refs/ReferenceData.h"
+#include "base/Paths.h"
+#include "base/SettingsStore.h"
+#include "research/ResearchRecords.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPageSize>
+#include <QPdfWriter>
 
 namespace kvelt::cli {
 namespace {
@@ -28,6 +37,10 @@ const char *kUsageText =
     "      [--height PX] [--top METRES] [--scale 1..6] [--grid] [--review] [--lang en|ru]\n"
     "      draw the Plotting as its window does (curves from DIR or from the well\n"
     "      folder holding the file); a PDF holds the whole depth range on pages\n"
+    "  kvelt-cli plot print FILE.q7pln -o OUT.pdf [--from M --to M] [--copies N] [--paper A4|A3|...]\n"
+    "      [--dpi N] [--scale 1..6] [--no-title] [--well-dir DIR] [--lang en|ru]\n"
+    "      print the Plotting into a PDF as the print dialog does with \"Printer Info\": the\n"
+    "      interval (the whole depth range by default) on continuous pages of the paper\n"
     "  kvelt-cli plot demo DBROOT [--lang en|ru]\n"
     "      add the demo Plottings to every well of a demo database";
 
@@ -162,6 +175,119 @@ int render(const QStringList &raw)
     return kOk;
 }
 
+// The paper size of a name ("A4", "A3", "Letter", ...), by the names the
+// page sizes are known under.
+std::optional<QPageSize> paperOf(const QString &name)
+{
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        const QPageSize size{QPageSize::PageSizeId(id)};
+        if (size.isValid() && QPageSize::key(QPageSize::PageSizeId(id)).compare(name, Qt::CaseInsensitive) == 0)
+            return size;
+    }
+    return std::nullopt;
+}
+
+int print(const QStringList &raw)
+{
+    const Args a(raw, {QStringLiteral("--no-title")},
+                 {QStringLiteral("-o"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--copies"), QStringLiteral("--paper"),
+                  QStringLiteral("--dpi"), QStringLiteral("--scale"), QStringLiteral("--well-dir"), QStringLiteral("--lang")});
+    if (!a.ok() || a.positional().size() != 1 || !a.has(QStringLiteral("-o")) || !applyLanguage(a))
+        return usage("plot");
+    const QString path = QFileInfo(a.positional().first()).absoluteFilePath();
+    const QString output = QFileInfo(a.option(QStringLiteral("-o"))).absoluteFilePath();
+    // "Graphic Info" gives the scale of the views unless one is named.
+    GraphicInfo gi;
+    QByteArray rawInfo;
+    if (!SettingsStore::instance().readRecord(SettingsRoot::User, QString::fromUtf8(SettingName::GraphicInfo), GraphicInfo::kSize, &rawInfo)
+        || !gi.setRaw(rawInfo))
+        gi.setDefaults();
+    int scale = int(std::min<std::uint32_t>(gi.scaleIndex(), 5)) + 1, dpi = 600, copies = 0;
+    if (!intOption(a, "--scale", 1, 6, &scale) || !intOption(a, "--dpi", 72, 2400, &dpi) || !intOption(a, "--copies", 1, 20, &copies))
+        return usage("plot");
+    QPageSize paper(QPageSize::A4);
+    if (a.has(QStringLiteral("--paper"))) {
+        const auto p = paperOf(a.option(QStringLiteral("--paper")));
+        if (!p)
+            return usage("plot");
+        paper = *p;
+    }
+    CQ7PlnDoc doc;
+    const QString wellDir = a.has(QStringLiteral("--well-dir")) ? QFileInfo(a.option(QStringLiteral("--well-dir"))).absoluteFilePath()
+                                                                 : wellDirOfPlotting(path);
+    if (!doc.open(path, wellDir))
+        return refused();
+    const DepthRange range = doc.depthRange();
+    double from = range.top / 100.0, to = range.bottom / 100.0;
+    for (const auto &[name, value] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
+        if (!a.has(QString::fromLatin1(name)))
+            continue;
+        const auto v = parseDouble(a.option(QString::fromLatin1(name)));
+        if (!v)
+            return usage("plot");
+        *value = *v;
+    }
+    if (!printIntervalValid(from, to, range)) {
+        setPendingError(msg(PrintMsg::BadInterval));
+        return refused();
+    }
+    PrintJob job;
+    job.settings = loadPrinterInfo();
+    if (copies > 0)
+        job.settings.setCopies(copies);
+    if (a.flag(QStringLiteral("--no-title"))) {
+        job.settings.setTitlePart(false);
+        job.settings.setPlottingName(false);
+    }
+    job.top = roundSaturate<std::int32_t>(from * 100.0);
+    job.bottom = roundSaturate<std::int32_t>(to * 100.0);
+    job.scaleIndex = scale - 1;
+    job.detailedGrid = gi.detailedGrid();
+    const research::ResearchInfo info(doc.researchInfo());
+    const QDir well(wellDir);
+    QDir field(wellDir);
+    field.cdUp();
+    job.title.wellNumber = info.well().isEmpty() ? well.dirName() : info.well();
+    job.title.pad = info.pad();
+    job.title.field = info.field().isEmpty() ? field.dirName() : info.field();
+    job.title.researchInfo = doc.researchInfo();
+    job.title.plottingName = doc.title();
+    // The enterprise: the first entry of the Enterprise list of the
+    // database's "Information" (the root above the field).
+    QDir root = field;
+    if (root.cdUp()) {
+        ReferenceData refs;
+        QuietErrors quiet;
+        if (refs.loadInformationFile(joinPath(root.absolutePath(), informationFileName())))
+            job.title.enterprise = refs.enterpriseName();
+    }
+
+    QPdfWriter pdf(output);
+    pdf.setResolution(dpi);
+    pdf.setPageSize(paper);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(printJobName(doc.title()));
+    pdf.setCreator(QStringLiteral("KVELT"));
+    // As the dialog does on opening: margin, width and distance fitted to
+    // the paper.
+    const PaperFit fit = fitToPaper(pdf.widthMM(), job.settings.copies(), job.settings.leftMarginMm(), job.settings.widthMm(),
+                                    job.settings.distanceMm());
+    job.settings.setLeftMarginMm(fit.leftMargin);
+    job.settings.setWidthMm(fit.width);
+    job.settings.setDistanceMm(fit.distance);
+    PrintResult result;
+    if (!printPlotting(doc, pdf, job, &result))
+        return refused();
+    out(QStringLiteral("%1: %2 page(s), %3 x %4 mm, 1:%5, %6 copies\n")
+            .arg(output)
+            .arg(result.pages)
+            .arg(pdf.widthMM())
+            .arg(pdf.heightMM())
+            .arg(scaleAt(job.scaleIndex).denominator)
+            .arg(job.settings.copies()));
+    return kOk;
+}
+
 int demo(const QStringList &raw)
 {
     const Args a(raw, {}, {QStringLiteral("--lang")});
@@ -191,6 +317,8 @@ int plot(const QStringList &args)
         return render(args.mid(1));
     if (sub == QLatin1String("demo"))
         return demo(args.mid(1));
+    if (sub == QLatin1String("print"))
+        return print(args.mid(1));
     return usage("plot");
 }
 

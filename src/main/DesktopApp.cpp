@@ -5,6 +5,7 @@
 #include "app/refs/ReferenceData.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainWindow.h"
+#include "plotting/DemoBlanks.h"
 #include "plotting/DemoPlottings.h"
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "processing/ui/CQ7MicFrm.h"
@@ -129,8 +130,13 @@ bool DesktopApp::start(const QStringList &arguments)
         int written = 0;
         QString error;
         plotting::createDemoPlottingsInDatabase(root, &written, &error);
+        plotting::createDemoBlanks(root, &written, &error);
     };
-    if (app.dbPathStored() || db::installDemoDatabase(app, demoPlottings))
+    const bool demo = !app.dbPathStored() && db::installDemoDatabase(app, demoPlottings);
+    // The demo database brings its Blanks: they are the Blanks of a first start.
+    if (demo)
+        plotting::selectDemoBlanks(app);
+    if (app.dbPathStored() || demo)
         loadInformationWithMessages(referenceData(), app.dbPath(), home);
     app.setSettingsLoaded(true);
     // The graduations folder with its tool descriptions.

@@ -251,52 +251,7 @@ int CQ7PlnDoc::addCurve(const SCrvPlnW &curve, int preferred, const AddCurveSett
     e.setOffset(0);
     e.setScale(scaleUnitsOf(settings.defaultScale ? settings.defaultScale(curve.mnemonic()) : 100));
 
-    const StripCellMap map = v.cellMap();
-    bool placed = false;
-    if (settings.superposition) {
-        std::vector<int> order;
-        if (preferred >= 0 && size_t(preferred) < v.entries.size())
-            order.push_back(preferred);
-        for (int i = 0; i < int(v.entries.size()); ++i)
-            order.push_back(i);
-        for (int i : order) {
-            const SINF_CRVW &o = v.entries[size_t(i)];
-            if (o.mnemonic() != curve.mnemonic() || o.level() >= 7)
-                continue;
-            bool free = true;
-            for (std::int64_t c = o.left(); c < std::int64_t(o.left()) + o.width(); ++c)
-                if (map.at(o.level() + 1, int(c)) > 0)
-                    free = false;
-            if (!free)
-                continue;
-            e.setLeft(o.left());
-            e.setWidth(o.width());
-            e.setScale(o.scale());
-            e.setOffset(o.offset());
-            e.setLevel(o.level() + 1);
-            placed = true;
-            break;
-        }
-    }
-    if (!placed) {
-        // Free-cell scan from the level of the last free cell, restarting
-        // once from level 0.
-        for (int pass = 0; pass < 2 && !placed; ++pass) {
-            for (int level = pass == 0 ? m_lastFreeLevel : 0; level < kMaxLevels && !placed; ++level) {
-                for (int cell = 0; cell < kMaxCells; ++cell) {
-                    if (map.at(level, cell) == StripCellMap::kFree) {
-                        e.setLeft(cell);
-                        e.setWidth(1);
-                        e.setLevel(level);
-                        m_lastFreeLevel = level;
-                        placed = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    if (!placed)
+    if (!v.placeEntry(curve.mnemonic(), preferred, settings.superposition, &m_lastFreeLevel, &e))
         return -1;
     e.setColour(settings.levelColours[size_t(std::clamp(e.level(), 0, 7))]);
     if (e.scale() <= 0) {
@@ -304,15 +259,10 @@ int CQ7PlnDoc::addCurve(const SCrvPlnW &curve, int preferred, const AddCurveSett
         e.setScale(so.scale);
         e.setOffset(so.offset);
     }
-    SBlnViewHeadW &h = v.head;
-    if (h.levels() < e.level() + 1)
-        h.setLevels(e.level() + 1);
-    const int needStrips = std::max<int>(e.left() + e.width(), v.depthPos() + 1);
-    if (h.strips() < needStrips)
-        h.setStrips(needStrips);
+    v.makeRoomFor(e);
     v.entries.push_back(e);
     m_data.curves.push_back(curve);
-    h.setCount(std::uint32_t(v.entries.size()));
+    v.head.setCount(std::uint32_t(v.entries.size()));
     if (!curve.isTemporary())
         setModified(true);
     recomputeDepthRange();

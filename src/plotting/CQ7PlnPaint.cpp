@@ -66,7 +66,8 @@ QFont CQ7PlnPaint::plotFont(int clientWidth) const
     const BlankView &v = m_doc->view();
     const int n = shownStripCount(v.strips(), v.head.screenStrips(), m_state.review);
     QFont f(m_style.fontFamily);
-    f.setPixelSize(plotFontHeight(clientWidth, n));
+    // On paper the font follows the diagram's width without a limit.
+    f.setPixelSize(m_style.printer ? printFontHeight(clientWidth - 1, n) : plotFontHeight(clientWidth, n));
     return f;
 }
 
@@ -96,9 +97,10 @@ QColor CQ7PlnPaint::ink(std::uint32_t colorref) const
     return m_style.blackAndWhite ? QColor(Qt::black) : colorFromRef(colorref);
 }
 
-void CQ7PlnPaint::draw(QPainter &p, QSize client)
+void CQ7PlnPaint::draw(QPainter &p, QSize client) { draw(p, geometryFor(client)); }
+
+void CQ7PlnPaint::draw(QPainter &p, const ViewGeometry &g)
 {
-    const ViewGeometry g = geometryFor(client);
     drawFirstStage(p, g);
     beginSecondStage(g);
     continueSecondStage(p, std::numeric_limits<std::int64_t>::max());
@@ -126,16 +128,25 @@ void CQ7PlnPaint::drawFirstStage(QPainter &p, const ViewGeometry &g)
 
     // Frame: plot edges, the two edges of the depth column, the line under
     // the header.
-    p.setPen(QPen(Qt::black, 1));
-    const int top = 0, bottom = g.plotBottom();
+    p.setPen(QPen(Qt::black, m_style.gridThickness));
+    const int top = 0, bottom = g.plotBottom() + g.bottomHeader;
     p.drawLine(0, top, 0, bottom);
     p.drawLine(g.width, top, g.width, bottom);
     p.drawLine(g.depthColX(), top, g.depthColX(), bottom);
     p.drawLine(g.depthColX() + g.depthColWidth, top, g.depthColX() + g.depthColWidth, bottom);
     p.drawLine(0, g.plotTop(), g.width, g.plotTop());
+    if (g.bottomHeader > 0) {
+        // On paper the headers are closed boxes above and below the plot.
+        p.drawLine(0, top, g.width, top);
+        p.drawLine(0, g.plotBottom(), g.width, g.plotBottom());
+        p.drawLine(0, bottom, g.width, bottom);
+    }
 
-    // Depth column header: caption and scale.
-    const QRect dc(g.depthColX(), 0, g.depthColWidth, g.plotTop());
+    // Depth column header: caption and scale (in both headers on paper).
+    for (const int headerTop : {0, g.bottomHeader > 0 ? g.plotBottom() : -1}) {
+    if (headerTop < 0 || !g.rowsMeet(headerTop, headerTop + g.plotTop()))
+        continue;
+    const QRect dc(g.depthColX(), headerTop, g.depthColWidth, g.plotTop());
     p.setClipRect(dc.adjusted(1, 0, 0, 0));
     {
         // A caption wider than the column ("Глубина,м" in a narrow column)
@@ -152,12 +163,13 @@ void CQ7PlnPaint::drawFirstStage(QPainter &p, const ViewGeometry &g)
                 f.setPixelSize(std::max(4, f.pixelSize() * room / wide));
             p.setFont(f);
         }
-        p.drawText(QRect(dc.left(), 0, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop, caption);
+        p.drawText(QRect(dc.left(), dc.top(), dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop, caption);
         p.setFont(keep);
     }
-    p.drawText(QRect(dc.left(), g.ch, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop,
+    p.drawText(QRect(dc.left(), dc.top() + g.ch, dc.width(), g.ch), Qt::AlignHCenter | Qt::AlignTop,
                formatText(QStringLiteral("1:%i"), {g.denominator}));
     p.setClipping(false);
+    }
 
     drawGrid(p, g);
     drawWellConstruction(p, g);
@@ -166,8 +178,8 @@ void CQ7PlnPaint::drawFirstStage(QPainter &p, const ViewGeometry &g)
 
 void CQ7PlnPaint::drawGrid(QPainter &p, const ViewGeometry &g) const
 {
-    const QPen solid(Qt::black, 1);
-    const QPen fine(m_style.fineGrid, 1);
+    const QPen solid(Qt::black, m_style.gridThickness);
+    const QPen fine(m_style.fineGrid, 1, m_style.fineGridStyle);
     const int plotTop = g.plotTop(), plotBottom = g.plotBottom();
     // Vertical lines: every visible slot's edges, and the strip divisions.
     const int divisions = m_doc->view().divisions();
@@ -187,7 +199,7 @@ void CQ7PlnPaint::drawGrid(QPainter &p, const ViewGeometry &g) const
     }
     // Horizontal lines; labels of the major ones in the depth column.
     const int dcx = g.depthColX();
-    for (const GridLine &line : gridLines(g.windowTop, g.windowBottom(), m_style.scaleIndex, m_style.detailedGrid)) {
+    for (const GridLine &line : gridLines(g.windowTop, g.windowBottom(), m_style.scaleIndex, m_style.detailedGrid, g.drawTop(), g.drawBottom())) {
         const int y = g.depthToY(line.depth);
         if (y < plotTop || y > plotBottom)
             continue;
@@ -359,6 +371,17 @@ bool CQ7PlnPaint::continueSecondStage(QPainter &p, std::int64_t budget)
                     ++s.curve;
                     break;
                 }
+                if (m_style.printer && size_t(s.curve) < m_print.size() && m_print[size_t(s.curve)].valid) {
+                    // A page continues the trace in the window the curve had
+                    // at its first point.
+                    const auto &starts = m_print[size_t(s.curve)].starts;
+                    const std::int64_t i0 = firstIndexFor(g.drawTop(), s.input.top, s.input.shift, s.input.step, s.input.count);
+                    const auto it = std::lower_bound(starts.begin(), starts.end(), std::make_pair(i0, std::numeric_limits<std::int64_t>::min()));
+                    if (it != starts.end() && it->first == i0) {
+                        s.input.hasStartLow = true;
+                        s.input.startLow = it->second;
+                    }
+                }
                 s.tracer.emplace(s.input, s.g);
                 if (!s.tracer->active()) {
                     s.tracer.reset();
@@ -367,24 +390,10 @@ bool CQ7PlnPaint::continueSecondStage(QPainter &p, std::int64_t budget)
                 }
                 s.clip = QRect(QPoint(s.input.x0 + 1, g.plotTop() + 1), QPoint(s.input.x1 - 1, g.plotBottom() - 1))
                              .intersected(QRect(0, 0, g.width, g.height + 1));
-                const SINF_CRVW &e = m_doc->view().entries[size_t(s.curve)];
-                const std::int32_t scale = std::int32_t(s.tracer->scale());
-                // The header cell shows the first window's edge values.
-                QRect cell;
-                if (headerCell(g, s.curve, &cell)) {
-                    p.setPen(ink(e.colour()));
-                    // The edge values keep half a letter from the cell's
-                    // edges, so the numbers of neighbouring strips never
-                    // touch across the line between them.
-                    const int gap = std::max(2, g.cw / 2);
-                    const QRect values(cell.left() + gap, cell.top() + g.ch, cell.width() - 2 * gap, g.ch);
-                    p.save();
-                    p.setClipRect(cell);
-                    p.fillRect(values, m_style.printer ? QColor(Qt::white) : m_style.background);
-                    p.drawText(values, Qt::AlignLeft | Qt::AlignVCenter, edgeLabel(s.tracer->firstLow(), scale, s.tracer->offset()));
-                    p.drawText(values, Qt::AlignRight | Qt::AlignVCenter, edgeLabel(s.tracer->firstLow() + scale, scale, s.tracer->offset()));
-                    p.restore();
-                }
+                // The header cell shows the first window's edge values (on
+                // paper the headers show the interval's first and last).
+                if (!m_style.printer)
+                    drawEdgeValues(p, g, s.curve, s.tracer->firstLow(), std::int32_t(s.tracer->scale()), s.tracer->offset());
             }
             const SINF_CRVW &e = m_doc->view().entries[size_t(s.curve)];
             p.save();
@@ -422,7 +431,10 @@ bool CQ7PlnPaint::continueSecondStage(QPainter &p, std::int64_t budget)
             s.phase = Stage::Header;
             break;
         case Stage::Header:
-            drawHeader(p, g);
+            if (m_style.printer)
+                drawPrintHeaders(p, g);
+            else
+                drawHeader(p, g);
             drawCursor(p, g);
             s.phase = Stage::Done;
             break;
@@ -466,7 +478,7 @@ void CQ7PlnPaint::drawHeader(QPainter &p, const ViewGeometry &g) const
     const HiddenStrips hidden = hiddenStrips(g);
     for (size_t i = 0; i < entries.size() && i < curves.size(); ++i) {
         QRect cell;
-        if (!headerCell(g, int(i), &cell))
+        if (!headerCell(g, int(i), &cell) || (m_style.printer && !curves[i].drawable()))
             continue;
         const QString name = m_doc->curveLabel(int(i));
         QRect nameRect(cell.left() + 1, cell.top(), cell.width() - 2, g.ch);
@@ -492,7 +504,7 @@ void CQ7PlnPaint::drawHeader(QPainter &p, const ViewGeometry &g) const
     p.setPen(QPen(Qt::black, 1));
     for (size_t i = 0; i < entries.size() && i < curves.size(); ++i) {
         QRect cell;
-        if (!headerCell(g, int(i), &cell))
+        if (!headerCell(g, int(i), &cell) || (m_style.printer && !curves[i].drawable()))
             continue;
         p.drawLine(cell.left() - 1, cell.top(), cell.left() - 1, cell.bottom());
         p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom());
@@ -699,8 +711,11 @@ void CQ7PlnPaint::drawPrimitive(QPainter &p, const ViewGeometry &g, const SPrimP
             break;
         int yt = g.depthToY(prim.top()), yb = g.depthToY(prim.bottom());
         if (prim.top() == prim.bottom()) {
-            yt -= 1;
-            yb += 1;
+            // A band of no height is a line: 3 pixels high on the screen,
+            // widened by half the curve line on paper.
+            const int widen = screen ? 1 : (m_style.thickness + 1) / 2;
+            yt -= widen;
+            yb += widen;
         }
         p.drawRect(QRect(QPoint(XL, yt), QPoint(XR + w, yb)).adjusted(0, 0, -1, -1));
         break;
@@ -741,8 +756,13 @@ void CQ7PlnPaint::drawFill(QPainter &p, const ViewGeometry &g, const SPrimPlnW &
     }
     if (top > bottom)
         return;
-    // The points of one curve from depth `from` towards `to`, following its
-    // wrapped windows.
+    // On a printed page only the points of the page's depths (and one step
+    // beyond) are taken; the points stay those of the whole fill.
+    const std::int64_t bandTop = g.drawTop(), bandBottom = g.drawBottom();
+    if (bottom < bandTop || top > bandBottom)
+        return;
+    // The points of one curve from depth `from` towards `to` in steps of its
+    // own step, following its wrapped windows.
     auto tracePoints = [&](const CurveTraceInput &in, std::int64_t from, std::int64_t to, QPolygon &out) {
         std::int64_t scale = in.scale, offset = in.offset;
         if (scale <= 0) {
@@ -753,10 +773,17 @@ void CQ7PlnPaint::drawFill(QPainter &p, const ViewGeometry &g, const SPrimPlnW &
         const int dw = in.x1 - in.x0 - 2;
         const std::int64_t base = std::int64_t(in.top) + in.shift;
         const std::int64_t dir = to >= from ? 1 : -1;
+        const std::int64_t step = in.step;
+        // Whole steps from `from` to the band's near edge, less one.
+        const std::int64_t nearEdge = dir > 0 ? bandTop : bandBottom;
+        std::int64_t d = from;
+        if ((nearEdge - from) * dir > step)
+            d = from + dir * (floorDiv((nearEdge - from) * dir, step) - 1) * step;
+        const std::int64_t farEdge = dir > 0 ? std::min(to, bandBottom + step) : std::max(to, bandTop - step);
         std::int64_t lo = 0;
         bool first = true;
-        for (std::int64_t d = from; dir > 0 ? d <= to : d >= to; d += dir * in.step) {
-            const std::int64_t i = std::clamp<std::int64_t>((d - base) / in.step, 0, in.count - 1);
+        for (; dir > 0 ? d <= farEdge : d >= farEdge; d += dir * step) {
+            const std::int64_t i = std::clamp<std::int64_t>((d - base) / step, 0, in.count - 1);
             const std::int64_t v = in.values[i];
             if (first) {
                 lo = windowLow(v, offset, scale);
@@ -783,6 +810,109 @@ void CQ7PlnPaint::drawFill(QPainter &p, const ViewGeometry &g, const SPrimPlnW &
     p.setBrush(ink(prim.colour()));
     p.drawPolygon(poly);
     p.restore();
+}
+
+// --- printing ------------------------------------------------------------------------
+
+ViewGeometry CQ7PlnPaint::printGeometry(int diagramWidth, int pixelsPerMetre, const DepthInterval &interval, const QPaintDevice *device) const
+{
+    const BlankView &v = m_doc->view();
+    const QFont font = plotFont(diagramWidth + 1);
+    const QFontMetrics fm = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    PrintGeometryInput in;
+    in.diagramWidth = diagramWidth;
+    in.levels = v.levels();
+    in.strips = v.strips();
+    in.depthPos = v.depthPos();
+    in.cw = fm.horizontalAdvance(QLatin1Char('Q'));
+    in.ch = fm.height();
+    in.pixelsPerMetre = pixelsPerMetre;
+    in.denominator = denominator();
+    in.interval = interval;
+    return printViewGeometry(in);
+}
+
+void CQ7PlnPaint::preparePrint(const ViewGeometry &g, const std::vector<std::pair<int, int>> &rowBands)
+{
+    const int n = int(std::min(m_doc->curves().size(), m_doc->view().entries.size()));
+    m_print.assign(size_t(n), PrintWindows{});
+    for (int k = 0; k < n; ++k) {
+        CurveTraceInput in;
+        if (!curveGeometry(g, k, &in))
+            continue;
+        CurveTracer tracer(in, g);
+        if (!tracer.active())
+            continue;
+        PrintWindows &w = m_print[size_t(k)];
+        w.valid = true;
+        w.scale = tracer.scale();
+        w.offset = tracer.offset();
+        w.top = tracer.firstLow();
+        // The indices whose windows are wanted: each page's first point and
+        // the last point at or above the interval's bottom.
+        std::vector<std::int64_t> wanted;
+        for (const auto &[y0, y1] : rowBands) {
+            ViewGeometry page = g;
+            page.rowsTop = y0;
+            page.rowsBottom = y1;
+            wanted.push_back(firstIndexFor(page.drawTop(), in.top, in.shift, in.step, in.count));
+        }
+        const std::int64_t last = firstIndexFor(g.windowBottom(), in.top, in.shift, in.step, in.count);
+        wanted.push_back(last);
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        const auto none = [](const auto &) {};
+        w.bottom = w.top;
+        for (const std::int64_t i : wanted) {
+            // The tracer has processed up to nextIndex() - 1.
+            if (i + 1 > tracer.nextIndex())
+                tracer.trace(i + 1 - tracer.nextIndex(), none, none);
+            if (tracer.nextIndex() != i + 1)
+                continue; // beyond the points traced
+            w.starts.emplace_back(i, tracer.currentLow());
+            if (i == last)
+                w.bottom = tracer.currentLow();
+        }
+    }
+}
+
+void CQ7PlnPaint::drawEdgeValues(QPainter &p, const ViewGeometry &g, int curve, std::int64_t lo, std::int32_t scale, std::int32_t offset) const
+{
+    QRect cell;
+    if (!headerCell(g, curve, &cell))
+        return;
+    const SINF_CRVW &e = m_doc->view().entries[size_t(curve)];
+    p.save();
+    p.setPen(ink(e.colour()));
+    // The edge values keep half a letter from the cell's edges, so the
+    // numbers of neighbouring strips never touch across the line between them.
+    const int gap = std::max(2, g.cw / 2);
+    const QRect values(cell.left() + gap, cell.top() + g.ch, cell.width() - 2 * gap, g.ch);
+    p.setClipRect(cell);
+    p.fillRect(values, m_style.printer ? QColor(Qt::white) : m_style.background);
+    p.drawText(values, Qt::AlignLeft | Qt::AlignVCenter, edgeLabel(lo, scale, offset));
+    p.drawText(values, Qt::AlignRight | Qt::AlignVCenter, edgeLabel(lo + scale, scale, offset));
+    p.restore();
+}
+
+void CQ7PlnPaint::drawPrintHeaders(QPainter &p, const ViewGeometry &g) const
+{
+    // The top header with the first windows, the bottom one (the same
+    // header under the plot) with the last.
+    for (const bool bottom : {false, true}) {
+        const int y = bottom ? g.plotBottom() : 0;
+        if (!g.rowsMeet(y, y + g.plotTop()))
+            continue;
+        p.save();
+        p.translate(0, y);
+        drawHeader(p, g);
+        for (size_t k = 0; k < m_print.size(); ++k) {
+            const PrintWindows &w = m_print[k];
+            if (w.valid)
+                drawEdgeValues(p, g, int(k), bottom ? w.bottom : w.top, std::int32_t(w.scale), w.offset);
+        }
+        p.restore();
+    }
 }
 
 } // namespace kvelt::plotting

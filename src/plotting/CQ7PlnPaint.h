@@ -12,6 +12,7 @@
 
 #include "plotting/CQ7PlnDoc.h"
 #include "plotting/PlotGeometry.h"
+#include "plotting/PrintGeometry.h"
 #include "plotting/Primitives.h"
 
 #include <QColor>
@@ -19,8 +20,11 @@
 #include <QRect>
 #include <QSize>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
+class QPaintDevice;
 class QRegion;
 
 namespace kvelt::plotting {
@@ -34,6 +38,8 @@ struct PlotStyle {
     bool detailedGrid = true;
     bool printer = false;       // paper: white background, no screen-only tests
     bool blackAndWhite = false;
+    int gridThickness = 1;      // the solid grid and the frame
+    Qt::PenStyle fineGridStyle = Qt::SolidLine;
     QColor background = QColor(Qt::white); // the system's window colour
     QColor fineGrid = QColor(0xA0, 0xA0, 0xA0);
     QString fontFamily = QStringLiteral("Liberation Sans");
@@ -68,6 +74,17 @@ public:
 
     // Both stages at once (images, PDF pages, printing).
     void draw(QPainter &p, QSize client);
+    void draw(QPainter &p, const ViewGeometry &g);
+
+    // Printing: the geometry of the picture below the title part on a
+    // diagram `diagramWidth` pixels wide (fonts measured on `device`).
+    ViewGeometry printGeometry(int diagramWidth, int pixelsPerMetre, const DepthInterval &interval, const QPaintDevice *device) const;
+    // Printing: traces every curve once over the whole picture `g` and keeps
+    // its value window at the first point of each band of rows (the pages)
+    // and at the interval's top and bottom, so each page continues the
+    // curves exactly where the previous one left them and the two headers
+    // show the first and the last window.
+    void preparePrint(const ViewGeometry &g, const std::vector<std::pair<int, int>> &rowBands);
 
     // Stage one, then the second stage in chunks: beginSecondStage() and
     // continueSecondStage() until it returns true. `budget` counts curve
@@ -94,6 +111,16 @@ public:
 
 private:
     struct Stage;
+    // Per curve, the windows of its continuous trace on paper.
+    struct PrintWindows {
+        bool valid = false;
+        std::int64_t scale = 0;
+        std::int32_t offset = 0;
+        std::int64_t top = 0, bottom = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> starts; // (first index of a page, its window)
+    };
+    void drawEdgeValues(QPainter &p, const ViewGeometry &g, int curve, std::int64_t lo, std::int32_t scale, std::int32_t offset) const;
+    void drawPrintHeaders(QPainter &p, const ViewGeometry &g) const;
     void drawPrimitivePass(QPainter &p, const ViewGeometry &g, PrimPass pass) const;
     void drawGrid(QPainter &p, const ViewGeometry &g) const;
     void drawWellConstruction(QPainter &p, const ViewGeometry &g) const;
@@ -108,6 +135,7 @@ private:
     PlotStyle m_style;
     PlotViewState m_state;
     std::unique_ptr<Stage> m_stage;
+    std::vector<PrintWindows> m_print;
 };
 
 } // namespace kvelt::plotting

@@ -60,6 +60,18 @@ void SCrvPlnW::setFlags(std::uint32_t v)
     d.setFlags(v);
     setHead(d.raw, false);
 }
+void SCrvPlnW::setMnemonic(const QString &s)
+{
+    db::SCrvW d = descriptor();
+    d.setMnemonic(s);
+    setHead(d.raw, false);
+}
+void SCrvPlnW::setName(const QString &s)
+{
+    db::SCrvW d = descriptor();
+    d.setName(s);
+    setHead(d.raw, false);
+}
 void SCrvPlnW::setResearchName(const QString &s) { setUtf16(raw, 172, s, 20); }
 void SCrvPlnW::setRunName(const QString &s) { setUtf16(raw, 212, s, 12); }
 void SCrvPlnW::setRunLabel(const QString &s) { setUtf16(raw, 236, s, 8); }

@@ -49,6 +49,8 @@ struct SCrvPlnW {
     QString runName() const;
     QString runLabel() const;
     void setFlags(std::uint32_t v);
+    void setMnemonic(const QString &s);
+    void setName(const QString &s);
     void setResearchName(const QString &s);
     void setRunName(const QString &s);
     void setRunLabel(const QString &s);

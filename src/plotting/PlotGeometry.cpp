@@ -55,6 +55,22 @@ ScaleOffset automaticScale(std::int32_t minValue, std::int32_t maxValue)
 
 int ViewGeometry::plotBottom() const { return headerHeight + int(mulDiv(plotCm, pixelsPerMetre, 100)); }
 
+std::int32_t ViewGeometry::drawTop() const
+{
+    const std::int64_t margin = 2 * std::int64_t(ch) + 2;
+    if (rowsTop - margin <= plotTop())
+        return windowTop;
+    return std::int32_t(std::clamp<std::int64_t>(yToDepth(int(rowsTop - margin)), windowTop, windowBottom()));
+}
+
+std::int32_t ViewGeometry::drawBottom() const
+{
+    const std::int64_t margin = 2 * std::int64_t(ch) + 2;
+    if (rowsBottom + margin >= plotBottom())
+        return windowBottom();
+    return std::int32_t(std::clamp<std::int64_t>(yToDepth(int(rowsBottom + margin)), windowTop, windowBottom()));
+}
+
 int ViewGeometry::depthToY(std::int64_t depth) const
 {
     const std::int64_t y = headerHeight + mulDiv(depth - windowTop, pixelsPerMetre, std::int64_t(denominator) * 100);
@@ -166,14 +182,17 @@ QString edgeLabel(std::int64_t valueUnits, std::int32_t scale, std::int32_t offs
     return s;
 }
 
-std::vector<GridLine> gridLines(std::int32_t windowTop, std::int32_t windowBottom, int scaleIndex, bool detailed)
+std::vector<GridLine> gridLines(std::int32_t windowTop, std::int32_t windowBottom, int scaleIndex, bool detailed, std::int32_t from,
+                                std::int32_t to)
 {
     std::vector<GridLine> out;
     const DepthScale &s = scaleAt(scaleIndex);
     const std::int64_t step = std::int64_t(s.gridStepM) * 100;
     const std::int64_t major = majorStepCm(s.denominator);
-    std::int64_t d = -floorDiv(-std::int64_t(windowTop), step) * step;
-    for (; d <= windowBottom; d += step) {
+    const std::int64_t first = std::max<std::int64_t>(windowTop, from);
+    const std::int64_t last = std::min<std::int64_t>(windowBottom, to);
+    std::int64_t d = -floorDiv(-first, step) * step;
+    for (; d <= last; d += step) {
         const bool isMajor = d % major == 0;
         if (isMajor)
             out.push_back({std::int32_t(d), true});
@@ -224,16 +243,17 @@ CurveTracer::CurveTracer(const CurveTraceInput &in, const ViewGeometry &g) : m_i
     }
     const std::int64_t base = std::int64_t(in.top) + in.shift;
     const std::int64_t last = base + std::int64_t(in.step) * (in.count - 1);
-    if (base > g.windowBottom() || last < g.windowTop)
+    const std::int64_t drawTop = g.drawTop(), drawBottom = g.drawBottom();
+    if (base > drawBottom || last < drawTop)
         return;
-    const std::int64_t i0 = firstIndexFor(g.windowTop, in.top, in.shift, in.step, in.count);
+    const std::int64_t i0 = firstIndexFor(drawTop, in.top, in.shift, in.step, in.count);
     const std::int64_t v0 = in.values[i0];
-    m_lo = m_firstLo = windowLow(v0, m_offset, m_scale);
+    m_lo = m_firstLo = in.hasStartLow ? in.startLow : windowLow(v0, m_offset, m_scale);
     m_prevV = v0;
     m_prevDepth = base + std::int64_t(in.step) * i0;
     m_run.push_back({valueToX(v0, m_lo, m_scale, in.x0, m_dw), g.depthToY(m_prevDepth)});
     m_i = i0 + 1;
-    m_end = m_prevDepth > g.windowBottom() ? m_i : in.count;
+    m_end = m_prevDepth > drawBottom ? m_i : in.count;
     m_active = true;
     m_done = false;
 }

@@ -5,6 +5,7 @@
 // printer and the tests share these.
 
 #include <QString>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -54,8 +55,18 @@ struct ViewGeometry {
     int denominator = 500;
     std::int32_t windowTop = 0; // cm
     int depthColIndex = 0;  // screen position of the depth column among the slots
+    // A printed picture repeats the header under the plot (0 on the screen).
+    int bottomHeader = 0;
+    // The rows being drawn: a printed page's share of the picture (the
+    // whole view on the screen). Curves, grid lines and fills are drawn
+    // only for the depths of these rows, with a margin of two letters.
+    int rowsTop = -(1 << 29), rowsBottom = 1 << 29;
 
     std::int32_t windowBottom() const { return std::int32_t(std::int64_t(windowTop) + std::int64_t(plotCm) * denominator); }
+    // The depths drawn: the window cut to the rows.
+    std::int32_t drawTop() const;
+    std::int32_t drawBottom() const;
+    bool rowsMeet(int y0, int y1) const { return y1 >= rowsTop && y0 <= rowsBottom; }
     int plotTop() const { return headerHeight; }
     int plotBottom() const;
     // y of a depth in cm.
@@ -107,7 +118,9 @@ struct GridLine {
     std::int32_t depth;
     bool major;
 };
-std::vector<GridLine> gridLines(std::int32_t windowTop, std::int32_t windowBottom, int scaleIndex, bool detailed);
+// Only the lines within [from, to] are listed (a printed page's share).
+std::vector<GridLine> gridLines(std::int32_t windowTop, std::int32_t windowBottom, int scaleIndex, bool detailed,
+                                std::int32_t from = INT32_MIN, std::int32_t to = INT32_MAX);
 
 // The wrap-around tracing of a curve through its value windows. Points are
 // produced in runs (polylines); each wrap ends the run, writes an edge
@@ -122,6 +135,10 @@ struct CurveTraceInput {
     std::int32_t offset = 0;
     std::int32_t minValue = 0, maxValue = 0;
     int x0 = 0, x1 = 0;         // the curve's strips, pixels
+    // The value window of the first point when it continues a trace begun
+    // above it (the pages of a print); chosen for the first value otherwise.
+    bool hasStartLow = false;
+    std::int64_t startLow = 0;
 };
 struct EdgeLabelMark {
     std::int32_t depth;   // crossing depth (shifted), cm
@@ -140,6 +157,8 @@ public:
     bool finished() const { return m_done; }
     // The window of the first point (for the header's edge values).
     std::int64_t firstLow() const { return m_firstLo; }
+    // The window of the last point traced.
+    std::int64_t currentLow() const { return m_lo; }
     std::int64_t scale() const { return m_scale; }
     std::int32_t offset() const { return m_offset; }
     // Traces up to maxPoints more points; the sink gets finished runs of
@@ -189,7 +208,7 @@ bool CurveTracer::trace(std::int64_t maxPoints, RunSink &&run, LabelSink &&label
 {
     if (!m_active || m_done)
         return true;
-    const std::int64_t windowBottom = m_g.windowBottom();
+    const std::int64_t windowBottom = m_g.drawBottom();
     const std::int64_t base = std::int64_t(m_in.top) + m_in.shift;
     std::int64_t budget = maxPoints;
     while (m_i < m_end && budget-- > 0) {

@@ -79,6 +79,7 @@ void SINF_CRVW::setLeft(std::int32_t v) { setI32(raw, 80, v); }
 std::int32_t SINF_CRVW::width() const { return getI32(raw, 84); }
 void SINF_CRVW::setWidth(std::int32_t v) { setI32(raw, 84, v); }
 std::uint32_t SINF_CRVW::vectorWord() const { return getU32(raw, 88); }
+void SINF_CRVW::setVectorWord(std::uint32_t v) { setU32(raw, 88, v); }
 int SINF_CRVW::level() const { return fieldBits(raw, 96, 3); }
 void SINF_CRVW::setLevel(int v) { putBits(raw, 96, 3, v); }
 std::int32_t SINF_CRVW::scale() const { return getI32(raw, 100); }
@@ -223,6 +224,62 @@ StripCellMap BlankView::cellMap() const
                 m.set(e.level(), int(c), int(i) + 1);
     }
     return m;
+}
+
+bool BlankView::placeEntry(const QString &mnemonic, int preferred, bool superposition, int *lastFreeLevel, SINF_CRVW *e) const
+{
+    const StripCellMap map = cellMap();
+    if (superposition) {
+        std::vector<int> order;
+        if (preferred >= 0 && size_t(preferred) < entries.size())
+            order.push_back(preferred);
+        for (int i = 0; i < int(entries.size()); ++i)
+            order.push_back(i);
+        for (int i : order) {
+            const SINF_CRVW &o = entries[size_t(i)];
+            if (o.mnemonic() != mnemonic || o.level() >= kMaxLevels - 1)
+                continue;
+            bool free = true;
+            for (std::int64_t c = o.left(); c < std::int64_t(o.left()) + o.width(); ++c)
+                if (map.at(o.level() + 1, int(c)) > 0)
+                    free = false;
+            if (!free)
+                continue;
+            e->setLeft(o.left());
+            e->setWidth(o.width());
+            e->setScale(o.scale());
+            e->setOffset(o.offset());
+            e->setLevel(o.level() + 1);
+            return true;
+        }
+    }
+    // Free-cell scan from the level of the last free cell, restarting once
+    // from level 0.
+    const int from = std::clamp(lastFreeLevel ? *lastFreeLevel : 0, 0, kMaxLevels - 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int level = pass == 0 ? from : 0; level < kMaxLevels; ++level) {
+            for (int cell = 0; cell < kMaxCells; ++cell) {
+                if (map.at(level, cell) != StripCellMap::kFree)
+                    continue;
+                e->setLeft(cell);
+                e->setWidth(1);
+                e->setLevel(level);
+                if (lastFreeLevel)
+                    *lastFreeLevel = level;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void BlankView::makeRoomFor(const SINF_CRVW &e)
+{
+    if (head.levels() < e.level() + 1)
+        head.setLevels(std::min(e.level() + 1, kMaxLevels));
+    const int needStrips = int(std::clamp<std::int64_t>(std::max<std::int64_t>(std::int64_t(e.left()) + e.width(), depthPos() + 1), 2, kMaxCells));
+    if (head.strips() < needStrips)
+        head.setStrips(needStrips);
 }
 
 int BlankView::levels() const { return std::clamp(head.levels(), 1, kMaxLevels); }

@@ -76,6 +76,11 @@ struct SINF_CRVW {
     std::int32_t width() const;
     void setWidth(std::int32_t v);
     std::uint32_t vectorWord() const;
+    void setVectorWord(std::uint32_t v);
+    // A vector entry (bit 31 of the vector word) and its component count
+    // (bits 0-15).
+    bool isVector() const { return (vectorWord() & 0x80000000u) != 0; }
+    int vectorComponents() const { return int(vectorWord() & 0xFFFFu); }
     int level() const;
     void setLevel(int v);
     std::int32_t scale() const;
@@ -133,6 +138,19 @@ public:
     // depth column (used after reading and after every layout change).
     void fitHeaderToEntries();
     StripCellMap cellMap() const;
+
+    // Where a new entry of this mnemonic goes. In the superposition regime
+    // the preferred entry (-1: none) and then every entry in order is tried:
+    // one of the same mnemonic below level 7 whose strips are free one level
+    // up lends its left strip, width, scale and offset, and the new entry
+    // lies one level higher. Otherwise the first free cell is taken, scanning
+    // levels upward from *lastFreeLevel (strips 0..50 on each) and once more
+    // from level 0; *lastFreeLevel follows the cell found. Sets left, width
+    // and level of *e (and scale and offset when superposed); false when the
+    // map is full.
+    bool placeEntry(const QString &mnemonic, int preferred, bool superposition, int *lastFreeLevel, SINF_CRVW *e) const;
+    // Raises the header's level and strip counts to hold entry `e`.
+    void makeRoomFor(const SINF_CRVW &e);
 
     int levels() const;        // 1..8
     int strips() const;        // 2..51, depth column included

@@ -292,15 +292,13 @@ void TstMainWindow::englishAfterRestart()
     grab(w, QStringLiteral("main-en.png"));
     grabMenus(w, QStringLiteral("en"));
 
-    // "Open..." of a Blank works once the kind can open files: the dialog is
-    // titled by the status text, filtered by the kind, starts in the Blank
-    // folder, and the chosen file goes to the kind.
-    QVERIFY(!w->commandAction(cmd::BlankOpen)->isEnabled());
-    w->attachOpenCommand(cmd::BlankOpen, DocKind::Blank);
-    QVERIFY(!w->commandAction(cmd::BlankOpen)->isEnabled()); // the kind opens no files yet
+    // "Open..." of a Blank: the dialog is titled by the status text,
+    // filtered by the kind, starts in the Blank folder, and the chosen file
+    // goes to the kind.
     const QString blank = m_env->writeFile(QStringLiteral("blanks/Standard.q7bln"), QByteArray("x"));
     AppContext::instance().setBlanksPath(QFileInfo(blank).absolutePath());
     QStringList opened;
+    const auto blankOpener = DocumentKinds::instance().find(DocKind::Blank)->openFile;
     DocumentKinds::instance().find(DocKind::Blank)->openFile = [&opened](const QString &p) {
         opened << p;
         return true;
@@ -324,7 +322,7 @@ void TstMainWindow::englishAfterRestart()
     QCOMPARE(filters, QStringList{QStringLiteral("KVELT-Blanks of Plottings (*.q7bln)")});
     QCOMPARE(folder, QFileInfo(blank).absolutePath());
     QCOMPARE(opened, QStringList{QFileInfo(blank).absoluteFilePath()});
-    DocumentKinds::instance().find(DocKind::Blank)->openFile = nullptr;
+    DocumentKinds::instance().find(DocKind::Blank)->openFile = blankOpener;
 
     // Files named on the command line: a Plotting without the file header is
     // refused by the Plotting reader, a file of no kind is reported.

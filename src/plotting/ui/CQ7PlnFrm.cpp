@@ -15,7 +15,10 @@
 #include "plotting/PlnFile.h"
 #include "db/ui/DbUiCommon.h"
 #include "plotting/PlottingProcessing.h"
+#include "plotting/ui/CEditGrfDlg.h"
+#include "plotting/ui/CQ7BlnFrm.h"
 #include "plotting/ui/CEditPrimDlg.h"
+#include "plotting/ui/CPlnPrintDlg.h"
 #include "plotting/ui/CFillShpDlg.h"
 #include "plotting/ui/CQ7PlnView.h"
 #include "plotting/ui/CrvPlnDlg.h"
@@ -73,6 +76,7 @@ CQ7PlnFrm::CQ7PlnFrm(std::unique_ptr<CQ7PlnDoc> doc, QWidget *parent)
     connect(m_view, &CQ7PlnView::informationRequested, this, &CQ7PlnFrm::showInformation);
     connect(m_view, &CQ7PlnView::addCurveRequested, this, &CQ7PlnFrm::addCurve);
     connect(m_view, &CQ7PlnView::exchangeCurveRequested, this, &CQ7PlnFrm::exchangeCurve);
+    connect(m_view, &CQ7PlnView::editViewRequested, this, [this] { editView(); });
     connect(m_view, &CQ7PlnView::stateChanged, this, [] { CommandRegistry::instance().notifyChanged(); });
     connect(m_view, &CQ7PlnView::commandRequested, this, [this](int id) { runCommand(id); });
     // The primitives editor follows the active Plotting.
@@ -92,6 +96,8 @@ CQ7PlnFrm::~CQ7PlnFrm()
     // The editor goes with the last Plotting.
     if (CEditPrimDlg *e = primitivesEditor(); e && f.empty())
         e->close();
+    // The view editor goes with the document it edits.
+    delete m_viewEditor.data();
 }
 
 void CQ7PlnFrm::updateTitle()
@@ -112,6 +118,8 @@ bool CQ7PlnFrm::handlesCommand(int id) const
     case cmd::PlotExchangeCurve:
     case cmd::PlotInformation:
     case cmd::PlotPrimitives:
+    case cmd::PlotPrint:
+    case cmd::BlankEdit:
     case cmd::CursorRegime:
     case cmd::Superposition:
     case cmd::DetailedGrid:
@@ -180,6 +188,12 @@ void CQ7PlnFrm::runCommand(int id)
         break;
     case cmd::PlotPrimitives:
         showPrimitives();
+        break;
+    case cmd::PlotPrint:
+        print();
+        break;
+    case cmd::BlankEdit:
+        editView();
         break;
     case cmd::CursorRegime:
         m_view->setCursorRegime(!m_view->cursorRegime());
@@ -285,6 +299,21 @@ void CQ7PlnFrm::showPrimitives()
 
 CEditPrimDlg *CQ7PlnFrm::primitivesEditorShown() { return primitivesEditor(); }
 
+CEditGrfDlg *CQ7PlnFrm::editView()
+{
+    if (!m_viewEditor)
+        m_viewEditor = new CEditGrfDlg(m_doc.get(), ViewEditor::Mode::Curves, this);
+    m_viewEditor->show();
+    m_viewEditor->raise();
+    m_viewEditor->activateWindow();
+    return m_viewEditor;
+}
+
+void CQ7PlnFrm::print()
+{
+    CPlnPrintDlg::run(m_doc.get(), m_view->scaleIndex(), m_view->painter().style().detailedGrid, this);
+}
+
 void CQ7PlnFrm::toggleSuperposition()
 {
     GraphicInfo &gi = AppContext::instance().graphicInfo();
@@ -302,6 +331,8 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
             return;
         }
     }
+    if (m_viewEditor)
+        m_viewEditor->close();
     ChildFrame::closeEvent(e);
     // A closed window is deleted later: it leaves the list of open
     // Plottings at once.
@@ -412,6 +443,8 @@ void attachPlottingWindows(MainWindow &main)
     r.setHandler(cmd::OfficeDocuments, {[openChosen] { openChosen(DocumentsDlg::OfficeDocs); }, {}, {}});
     r.setHandler(cmd::BannerFill, {[w] { CFillShpDlg::run(w); }, {}, {}});
     r.setHandler(cmd::Documents, {[openChosen] { openChosen(DocumentsDlg::AnyKind); }, {}, {}});
+    // Blanks and New Plotting from Blank.
+    attachBlankWindows(main);
 }
 
 } // namespace kvelt::plotting

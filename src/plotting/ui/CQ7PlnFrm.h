@@ -4,6 +4,7 @@
 // while it is active, and asks 17160 before closing with changes.
 
 #include "app/ui/ChildFrame.h"
+#include "plotting/ui/CEditGrfDlg.h"
 
 #include <QPointer>
 #include <memory>
@@ -45,6 +46,11 @@ public:
     // The primitives editor while it is open (one for all Plottings).
     static CEditPrimDlg *primitivesEditorShown();
     void toggleSuperposition();
+    // The graphical view editor on this Plotting's layout (Enter).
+    CEditGrfDlg *editView();
+    CEditGrfDlg *viewEditor() const { return m_viewEditor; }
+    // "Print...": the print dialog; on OK the Plotting is printed.
+    void print();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -55,7 +61,7 @@ private:
     std::unique_ptr<CQ7PlnDoc> m_doc;
     CQ7PlnView *m_view;
     std::unique_ptr<PlottingHost> m_host;
-    QPointer<CEditPrimDlg> m_primitives;
+    QPointer<CEditGrfDlg> m_viewEditor;
     QString m_untitled;
 };
 
@@ -65,9 +71,9 @@ QString workingWellFolder();
 // Registers the Plotting kind (opening ".q7pln" files, counting and closing
 // its windows) and the commands of Plottings and of the documents of the
 // database with the main window: New (12330), Open (12332), Documents
-// (12302), MS Office documents (12303), and the banner pages' Fill in
-// (12350) and Open (12351); and the open Plottings as the targets of
-// Microprogram runs.
+// (12302), MS Office documents (12303), the banner pages' Fill in
+// (12350) and Open (12351), and the Blanks (attachBlankWindows); and the
+// open Plottings as the targets of Microprogram runs.
 void attachPlottingWindows(MainWindow &main);
 // Opens a Plotting file in a new window; nullptr when it cannot be read
 // (the message was shown).

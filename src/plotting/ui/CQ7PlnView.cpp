@@ -390,6 +390,8 @@ void CQ7PlnView::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Enter:
         if (cursorRegime())
             rememberCursor();
+        else
+            Q_EMIT editViewRequested();
         return;
     case Qt::Key_Escape:
         if (cursorRegime())

@@ -76,6 +76,8 @@ Q_SIGNALS:
     void informationRequested();
     void addCurveRequested();
     void exchangeCurveRequested();
+    // Enter outside the cursor regime: edit the view's layout.
+    void editViewRequested();
     void stateChanged();
     // A key of a menu command (the scales 1..6, grid, review, redraw): the
     // frame runs the command as its menu item does.
