@@ -14,7 +14,7 @@
 
 #include "base/UserInteraction.h"
 #include "plotting/PlnRecords.h"
-#include "plotting/ViewBlock.h"
+#include "research/ViewBlock.h"
 #include "research/ResearchRecords.h"
 
 #include <QString>
@@ -58,8 +58,8 @@ struct ResearchChoice {
 // The Plotting a program prepares (SAVE_SHOW_CURVE, SHOW_CURVE,
 // PLN_PRIMITIVE, SET_GRAPHICS) and the LAS file it prepares (LAS_CURVE).
 struct PreparedPlotting {
-    plotting::SBlnViewHeadW head;            // word 0 counts the curves
-    std::vector<plotting::SINF_CRVW> entries;
+    research::SBlnViewHeadW head;            // word 0 counts the curves
+    std::vector<research::SINF_CRVW> entries;
     std::vector<plotting::SCrvPlnW> curves;  // with their values
     std::vector<plotting::SPrimPlnW> primitives;
     void clear() { *this = PreparedPlotting{}; }

@@ -5,10 +5,14 @@
 // steps.
 
 #include "app/Commands.h"
+#include "app/DocumentKinds.h"
 
 #include <QMdiSubWindow>
 
+#include <QStringList>
+
 #include <functional>
+#include <vector>
 
 namespace kvelt {
 
@@ -46,5 +50,32 @@ public:
 private:
     int m_kind;
 };
+
+
+// A document kind's view of its open windows: the files they hold and the
+// closing of those under a path, each modified one after its usual save
+// question. `frames` gives the kind's open frames (documentFile() of each).
+template <typename Frames>
+void attachOpenDocuments(DocumentKind &kind, Frames frames)
+{
+    kind.openDocumentFiles = [frames] {
+        QStringList files;
+        for (const auto *f : frames())
+            files << f->documentFile();
+        return files;
+    };
+    kind.closeDocumentsUnder = [frames](const QString &path) {
+        // A copy: closing a window takes it out of the list. Cancel keeps it
+        // open and stops.
+        const auto list = frames();
+        for (auto *f : list) {
+            if (!pathIsUnder(f->documentFile(), path))
+                continue;
+            if (!f->close())
+                return false;
+        }
+        return true;
+    };
+}
 
 } // namespace kvelt

@@ -102,6 +102,8 @@ void CQ7BlnFrm::updateTitle()
     setWindowModified(m_doc->isModified());
 }
 
+QString CQ7BlnFrm::documentFile() const { return m_doc->path(); }
+
 bool CQ7BlnFrm::handlesCommand(int id) const
 {
     switch (id) {
@@ -327,17 +329,7 @@ void attachBlankWindows(MainWindow &main)
     MainWindow *w = &main;
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Blank)) {
         k->openFile = [w](const QString &path) { return openBlankWindow(w, path) != nullptr; };
-        k->openDocumentCount = [] { return int(openFrames().size()); };
-        k->closeAll = [](bool force) {
-            const std::vector<CQ7BlnFrm *> frames = openFrames();
-            bool all = true;
-            for (CQ7BlnFrm *f : frames) {
-                if (force)
-                    f->document()->setModified(false);
-                all = f->close() && all;
-            }
-            return all;
-        };
+        attachOpenDocuments(*k, [] { return openFrames(); });
     }
     CommandRegistry &r = main.registry();
     r.setHandler(cmd::BlankNew, {[w] { w->addChildFrame(new CQ7BlnFrm(std::make_unique<CQ7BlnDoc>(), w)); }, {}, {}});

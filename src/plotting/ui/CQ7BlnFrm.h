@@ -30,6 +30,7 @@ public:
     CQ7PlnView *view() const { return m_view; }
     CEditGrfDlg *editor() const { return m_editor; }
 
+    QString documentFile() const override;
     bool handlesCommand(int id) const override;
     bool commandEnabled(int id) const override;
     std::optional<bool> commandChecked(int id) const override;

@@ -386,24 +386,7 @@ void attachPlottingWindows(MainWindow &main)
     processing::setHostProvider(openPlottingHosts);
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Plotting)) {
         k->openFile = [w](const QString &path) { return openPlottingWindow(w, path) != nullptr; };
-        k->openDocumentFiles = [] {
-            QStringList files;
-            for (const CQ7PlnFrm *f : openFrames())
-                files << f->document()->path();
-            return files;
-        };
-        k->closeDocumentsUnder = [](const QString &path) {
-            // A copy: closing a window takes it out of the list. A modified
-            // Plotting asks its save question; Cancel keeps it open and stops.
-            const std::vector<CQ7PlnFrm *> frames = openFrames();
-            for (CQ7PlnFrm *f : frames) {
-                if (!pathIsUnder(f->document()->path(), path))
-                    continue;
-                if (!f->close())
-                    return false;
-            }
-            return true;
-        };
+        attachOpenDocuments(*k, [] { return openFrames(); });
     }
     // The curves dialog of the database marks the curves of the active
     // Plotting.

@@ -63,6 +63,8 @@ void CQ7MicFrm::updateTitle()
     setWindowModified(m_doc->isModified());
 }
 
+QString CQ7MicFrm::documentFile() const { return m_doc->path(); }
+
 bool CQ7MicFrm::handlesCommand(int id) const { return id == cmd::Save || id == cmd::SaveAs || id == cmd::MicComment; }
 
 void CQ7MicFrm::runCommand(int id)
@@ -181,17 +183,7 @@ void attachMicroprogramWindows(CommandRegistry &registry, MainWindow &main)
     MainWindow *w = &main;
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Microprogram)) {
         k->openFile = [w](const QString &path) { return openMicroprogramWindow(w, path) != nullptr; };
-        k->openDocumentCount = [] { return int(openFrames().size()); };
-        k->closeAll = [](bool force) {
-            const std::vector<CQ7MicFrm *> frames = openFrames();
-            bool all = true;
-            for (CQ7MicFrm *f : frames) {
-                if (force)
-                    f->document()->setModified(false);
-                all = f->close() && all;
-            }
-            return all;
-        };
+        attachOpenDocuments(*k, [] { return openFrames(); });
     }
     registry.setHandler(cmd::MicNew, {[w] { w->addChildFrame(new CQ7MicFrm(std::make_unique<CQ7MicDoc>())); }, {}, {}});
 }

@@ -30,6 +30,7 @@ public:
     CQ7MicView *view() const { return m_view; }
     QString displayName() const;
 
+    QString documentFile() const override;
     bool handlesCommand(int id) const override;
     void runCommand(int id) override;
 
