@@ -15,7 +15,7 @@
 // Both sizes are checked exactly against the n of the view header (in 64
 // bits, n at most 400), and every entry as the Plotting reader checks it.
 
-#include "research/ViewBlock.h"
+#include "plotting/ViewBlock.h"
 
 #include <QByteArray>
 #include <QString>

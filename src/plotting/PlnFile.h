@@ -18,7 +18,7 @@
 // under "<name>_", deleting the old file and renaming the new one.
 
 #include "plotting/PlnRecords.h"
-#include "research/ViewBlock.h"
+#include "plotting/ViewBlock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,15 +26,6 @@
 
 namespace kvelt::plotting {
 
-// The Blank view block is shared with run records (research/ViewBlock.h).
-using research::BlankView;
-using research::kMaxCells;
-using research::kMaxLevels;
-using research::kMaxViewEntries;
-using research::SBlnViewHeadW;
-using research::SINF_CRVW;
-using research::StripCellMap;
-using research::ViewBlockError;
 
 namespace PlnMsg {
 inline constexpr int SaveChanges = 17160;     // "Save changes to the Plotting \"%s\"?"

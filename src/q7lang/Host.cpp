@@ -6,7 +6,7 @@ void ProgramHost::message(const QString &text, MsgIcon icon) { interaction().mes
 
 Answer ProgramHost::ask(const QString &text, bool withCancel, MsgIcon icon, Answer preset)
 {
-    return interaction().askPreselected(text, withCancel, icon, preset);
+    return interaction().ask(text, withCancel, icon, preset);
 }
 
 void ProgramHost::reportError(int errorId, const QString &text, int line)

@@ -81,7 +81,7 @@ void CPlnPrintDlg::run(CQ7PlnDoc *doc, int scaleIndex, bool detailedGrid, QWidge
         // No printer, or one that gives no paper: printing into a PDF file
         // is offered instead.
         showError(msg(PrintMsg::NotPossible));
-        if (!askYesNo(msg(Text::OfferPdf)))
+        if (!askYesNo(msg(Text::OfferPdf), Answer::Yes))
             return;
         const QString path = QFileDialog::getSaveFileName(parent, msg(Text::IntoPdf), defaultPdfPath(*doc), msg(Text::PdfFilter));
         if (path.isEmpty())

@@ -262,16 +262,7 @@ void CQ7BlnFrm::closeEvent(QCloseEvent *e)
 {
     if (m_doc->isModified()) {
         const QString name = m_doc->path().isEmpty() ? m_untitled : m_doc->title();
-        switch (interaction().ask(msgf(BlnMsg::SaveChanges, {name}), true, MsgIcon::Question)) {
-        case Answer::Yes:
-            if (!save()) {
-                e->ignore();
-                return;
-            }
-            break;
-        case Answer::No:
-            break;
-        case Answer::Cancel:
+        if (!mayCloseWithChanges(msgf(BlnMsg::SaveChanges, {name}), [this] { return save(); })) {
             e->ignore();
             return;
         }
