@@ -42,15 +42,15 @@ void onInterrupt(int) { g_interrupted.store(true); }
 
 // The input curve given as "RUNDIR:CURVE": the Run folder and the curve's
 // name (or mnemonic).
-std::optional<q7lang::InputCurveChoice> inputCurveOf(const QString &spec, QString *problem)
+std::optional<q7lang::InputCurveChoice> inputCurveOf(const QString &given, QString *problem)
 {
-    const qsizetype colon = spec.lastIndexOf(QLatin1Char(':'));
+    const qsizetype colon = given.lastIndexOf(QLatin1Char(':'));
     if (colon <= 0) {
-        *problem = QStringLiteral("an input curve is given as RUNDIR:CURVE, not \"%1\"").arg(spec);
+        *problem = QStringLiteral("an input curve is given as RUNDIR:CURVE, not \"%1\"").arg(given);
         return std::nullopt;
     }
-    const QString runDir = QFileInfo(spec.left(colon)).absoluteFilePath();
-    const QString name = spec.mid(colon + 1);
+    const QString runDir = QFileInfo(given.left(colon)).absoluteFilePath();
+    const QString name = given.mid(colon + 1);
     db::SRunInfoW info;
     std::vector<db::SCrvW> curves;
     if (!db::readRunInfo(runDir, false, &info) || !db::readCurveList(runDir, &curves)) {
@@ -235,9 +235,9 @@ int q7Run(const QStringList &rest)
         if (!host.answers.empty() && host.answers.back().isEmpty())
             host.answers.pop_back();
     }
-    for (const QString &spec : a.options(QStringLiteral("--input"))) {
+    for (const QString &given : a.options(QStringLiteral("--input"))) {
         QString problem;
-        std::optional<q7lang::InputCurveChoice> c = inputCurveOf(spec, &problem);
+        std::optional<q7lang::InputCurveChoice> c = inputCurveOf(given, &problem);
         if (!c) {
             err(problem);
             return kRefused;

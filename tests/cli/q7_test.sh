@@ -70,3 +70,13 @@ expect_err "after"
 # Bad input curves are refused before the run.
 expect_rc 1 "$CLI" q7 run "$WORK/mean.q7prg" --input "$RUN:NoSuchCurve"
 expect_rc 1 "$CLI" q7 run "$WORK/mean.q7prg" --input "nocolon"
+
+# Several --input options fill A[1], A[2], ... in their order.
+printf 'BEGIN_PROGRAM 2\nFLOAT M\nM = #max[A[2], 0, 0]\nTRACE max %%M%%\n' > "$WORK/second.q7prg"
+printf 'BEGIN_PROGRAM 1\nFLOAT M\nM = #max[A[1], 0, 0]\nTRACE max %%M%%\n' > "$WORK/first.q7prg"
+expect_rc 0 "$CLI" q7 run "$WORK/first.q7prg" --input "$RUN:SP"
+SP_MAX=$(grep "max" "$WORK/err")
+expect_rc 0 "$CLI" q7 run "$WORK/first.q7prg" --input "$RUN:GR"
+[ "$(grep "max" "$WORK/err")" != "$SP_MAX" ] || fail "GR and SP have the same maximum; the check below proves nothing"
+expect_rc 0 "$CLI" q7 run "$WORK/second.q7prg" --input "$RUN:GR" --input "$RUN:SP"
+[ "$(grep "max" "$WORK/err")" = "$SP_MAX" ] || fail "A[2] is not the curve of the second --input"

@@ -237,6 +237,28 @@ TEST_F(Q7Files, RunInformationOfADemoRun)
     const research::SDesModSW m(modules[0]);
     EXPECT_EQ(r.trace[3], (m.factoryNumber() + QStringLiteral("|") + m.module().name()).trimmed());
 
+    // Conditions of the Run: the pair of entries of the Conditions list and
+    // the start relative to the Research ("h.mm ").
+    const research::SInfoLog header(info.header());
+    const int c = header.conditions();
+    for (int k = 0; k < 2 * c + 2; ++k)
+        e.conditions.append(QStringLiteral("entry %1").arg(k));
+    db::CListRes researches;
+    ASSERT_TRUE(researches.build(e.wellDir));
+    const qint64 d = researches.start(researches.indexOf(input.record.researchName())).secsTo(header.startTime().toDateTime());
+    ASSERT_GE(d, 0);
+    const QString start = QStringLiteral("%1.%2").arg(d / 3600).arg((d % 3600) / 60, 2, 10, QLatin1Char('0'));
+    const RunResult regime = runProgram(QStringLiteral("BEGIN_PROGRAM 1\nFLOAT C, N\nSTRING R, D, S\n"
+                                                       "GET_REGIME 1, C, N, R, D, S\nTRACE %C\\1.0%|%N\\1.0%|$R$|$D$|$S$|"),
+                                        e);
+    ASSERT_TRUE(regime.ok()) << regime.outcome.message.toStdString();
+    EXPECT_EQ(regime.trace.value(0), QStringLiteral("%1|%2|entry %3|entry %4|%5 |")
+                                         .arg(c)
+                                         .arg(header.runNumber())
+                                         .arg(2 * c)
+                                         .arg(2 * c + 1)
+                                         .arg(start));
+
     struct {
         const char *line;
         int error;
