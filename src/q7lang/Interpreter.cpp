@@ -886,6 +886,11 @@ QString Interpreter::programFilePath(const QString &name)
 {
     const bool inProgramFolder = name.contains(u'\\');
     const QString base = inProgramFolder ? m_env.programFolder : requireWell();
+    return pathBelow(base, name);
+}
+
+QString pathBelow(const QString &base, const QString &name)
+{
     if (base.isEmpty())
         return {};
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));

@@ -87,6 +87,11 @@ struct StatementSlot {
 
 using StatementHandler = void (*)(Interpreter &in, StatementSlot &st);
 
+// A program's name of a file below a folder: '\' and '/' separate folders.
+// Empty when the folder is, or when the name climbs out of the folder ("..")
+// or names nothing.
+QString pathBelow(const QString &base, const QString &name);
+
 // The registry of statement handlers, filled before any run (q7lang::init()
 // and the modules of the other families); read-only while programs run.
 void setStatementHandler(Stmt s, StatementHandler h);
