@@ -382,10 +382,10 @@ public:
         underProgress += open > 0;
         ScriptedInteraction::message(text, icon);
     }
-    Answer askPreselected(const QString &text, bool withCancel, MsgIcon icon, Answer preselected) override
+    Answer ask(const QString &text, bool withCancel, MsgIcon icon, Answer defaultAnswer) override
     {
         underProgress += open > 0;
-        return ScriptedInteraction::askPreselected(text, withCancel, icon, preselected);
+        return ScriptedInteraction::ask(text, withCancel, icon, defaultAnswer);
     }
 };
 
