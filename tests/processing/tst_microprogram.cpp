@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(view, "plottings")->count(), 1);
         QTreeWidget *inputs = child<QTreeWidget>(view, "inputs");
         QVERIFY(inputs->topLevelItemCount() >= 2);
-        QCOMPARE(inputs->topLevelItem(0)->text(0), input.displayName());
+        QCOMPARE(inputs->topLevelItem(0)->text(0), input.runLabel() + QLatin1Char('\\') + input.name());
         inputs->topLevelItem(0)->setCheckState(0, Qt::Checked);
         QCOMPARE(view->outputs().size(), std::size_t(1));
         const QString outName = input.runLabel() + QLatin1Char('\\') + input.name() + QStringLiteral("_mp");
