@@ -16,6 +16,7 @@
 #include "tools/ToolBase.h"
 #include "tools/ui/ToolDescriptionDlg.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -53,14 +54,21 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
     }
     QVERIFY(chosen);
     CommandRegistry &reg = CommandRegistry::instance();
-    QVERIFY(reg.execute(cmd::PlotNew));
-    ChildFrame *frame = app.mainWindow()->activeChildFrame();
-    QVERIFY(frame);
+    // A new document of each kind that has windows: the commands of each
+    // count.
+    std::vector<ChildFrame *> frames;
+    for (int create : {cmd::BlankNew, cmd::MicNew, cmd::PlotNew}) {
+        QVERIFY(reg.execute(create));
+        frames.push_back(app.mainWindow()->activeChildFrame());
+        QVERIFY(frames.back());
+    }
+    ChildFrame *frame = frames.back();
 
     const std::vector<int> ids = menuCommandIds();
     QStringList missing, stale;
     for (int id : ids) {
-        const bool handled = reg.hasHandler(id) || frame->handlesCommand(id);
+        const bool handled = reg.hasHandler(id)
+            || std::any_of(frames.begin(), frames.end(), [id](const ChildFrame *f) { return f->handlesCommand(id); });
         const QString item = QStringLiteral("%1 %2").arg(id).arg(msg(menuTextId(id)));
         if (!handled && commandBuilt(id))
             missing << item;
@@ -95,7 +103,8 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
     QVERIFY(reg.execute(cmd::ToolDescription));
     QVERIFY(tools > 0);
 
-    frame->close();
+    for (ChildFrame *f : frames)
+        f->close();
     app.mainWindow()->close();
     app.shutdown();
 }

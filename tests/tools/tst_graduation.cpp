@@ -146,7 +146,8 @@ private Q_SLOTS:
     }
 
     // A fresh start makes the demo database with its graduations folder and
-    // the string as the current assembly; Ctrl+Р, Ctrl+Г opens the dialog.
+    // the string as the current assembly; Ctrl+Р, Ctrl+Г (Ctrl+T, Ctrl+G in
+    // English) opens the dialog.
     void fromTheProgramByItsChord()
     {
         test::TestEnv env;
@@ -167,10 +168,14 @@ private Q_SLOTS:
                 return;
             modules = dlg->moduleList()->count();
             points = dlg->pointTable()->rowCount();
-            grab(dlg, QStringLiteral("graduation-ru"));
+            grab(dlg, QStringLiteral("graduation-program"));
             dlg->reject();
         });
-        test::typeWithCtrl(w->windowHandle(), {test::russian(u'р'), test::russian(u'г')});
+        // The interface language of a first start follows the locale.
+        if (interfaceLanguage() == Language::Russian)
+            test::typeWithCtrl(w->windowHandle(), {test::russian(u'р'), test::russian(u'г')});
+        else
+            test::typeWithCtrl(w->windowHandle(), {test::latin('T'), test::latin('G')});
         QCOMPARE(modules, 5);
         QCOMPARE(points, 6);
         w->close();

@@ -320,6 +320,7 @@ void attachBlankWindows(MainWindow &main)
     MainWindow *w = &main;
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Blank)) {
         k->openFile = [w](const QString &path) { return openBlankWindow(w, path) != nullptr; };
+        main.attachOpenCommand(cmd::BlankOpen, DocKind::Blank);
         attachOpenDocuments(*k, [] { return openFrames(); });
     }
     CommandRegistry &r = main.registry();

@@ -183,6 +183,7 @@ void attachMicroprogramWindows(CommandRegistry &registry, MainWindow &main)
     MainWindow *w = &main;
     if (DocumentKind *k = DocumentKinds::instance().find(DocKind::Microprogram)) {
         k->openFile = [w](const QString &path) { return openMicroprogramWindow(w, path) != nullptr; };
+        main.attachOpenCommand(cmd::MicOpen, DocKind::Microprogram);
         attachOpenDocuments(*k, [] { return openFrames(); });
     }
     registry.setHandler(cmd::MicNew, {[w] { w->addChildFrame(new CQ7MicFrm(std::make_unique<CQ7MicDoc>())); }, {}, {}});
