@@ -21,6 +21,10 @@ targets=()
 for src in "$root"/fuzz/fuzz_*.cpp; do
   name="$(basename "$src" .cpp)"
   exe="$build/fuzz/$name"
+  if ! grep -q 'KVELT_FUZZ_SEEDS' "$src"; then
+    echo "fuzz: $name declares no seeds (KVELT_FUZZ_SEEDS in fuzz/FuzzCommon.h)" >&2
+    exit 1
+  fi
   if [ ! -x "$exe" ]; then
     echo "fuzz: $name is not built ($exe)" >&2
     exit 1
@@ -34,7 +38,7 @@ for name in "${targets[@]}"; do
   corpus="$build/corpus/${name#fuzz_}"
   if [ ! -d "$corpus" ] || [ -z "$(ls -A "$corpus")" ]; then
     mkdir -p "$corpus"
-    KVELT_FUZZ_SEEDS_DIR="$corpus" "$exe" >/dev/null 2>&1 || { echo "fuzz: $name could not write its seeds" >&2; failed+=("$name"); continue; }
+    KVELT_FUZZ_SEEDS_DIR="$corpus" timeout 300 "$exe" >/dev/null 2>&1 || { echo "fuzz: $name could not write its seeds" >&2; failed+=("$name"); continue; }
   fi
   echo "fuzz: $name for ${seconds}s ($(ls "$corpus" | wc -l) inputs)"
   if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
