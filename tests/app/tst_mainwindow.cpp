@@ -12,6 +12,7 @@
 #include "app/ui/ChildFrame.h"
 #include "main/DesktopApp.h"
 #include "common/Chords.h"
+#include "common/Modal.h"
 #include "app/ui/Emblem.h"
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
@@ -211,10 +212,7 @@ void TstMainWindow::russianFreshStart()
 
     // About: borderless, two thirds of the work area, closed by Escape.
     bool aboutSeen = false;
-    QTimer::singleShot(50, this, [&] {
-        auto *box = qobject_cast<AboutBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    test::whenModal<AboutBox>(this, [&](AboutBox *box) {
         aboutSeen = true;
         QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(box->geometry(), AboutBox::placement(w));
@@ -307,10 +305,7 @@ void TstMainWindow::englishAfterRestart()
     QVERIFY(w->commandAction(cmd::BlankOpen)->isEnabled());
     QString title, folder;
     QStringList filters;
-    QTimer::singleShot(50, this, [&] {
-        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
+    test::whenModal<QFileDialog>(this, [&](QFileDialog *dlg) {
         title = dlg->windowTitle();
         filters = dlg->nameFilters();
         folder = dlg->directory().absolutePath();
