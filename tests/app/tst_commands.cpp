@@ -10,6 +10,7 @@
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
 #include "common/QtTestMain.h"
+#include "common/Modal.h"
 #include "common/TestEnv.h"
 #include "db/DbLists.h"
 #include "db/WellFile.h"
@@ -92,10 +93,7 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
     QVERIFY(tools::CToolBD::filePath(QString()).isEmpty()); // never relative to the current folder
     QVERIFY(tools::CToolBD::filePath(QStringLiteral("grad")).isEmpty());
     int tools = -1;
-    QTimer::singleShot(100, [&] {
-        auto *dlg = qobject_cast<tools::ToolDescriptionDlg *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
+    test::whenModal<tools::ToolDescriptionDlg>(qApp, [&](tools::ToolDescriptionDlg *dlg) {
         tools = dlg->toolList()->count();
         dlg->reject();
     });

@@ -18,7 +18,7 @@ template <typename T>
 void whenModal(QObject *context, std::function<void(T *)> act, int triesLeft = 500)
 {
     QTimer::singleShot(20, context, [context, act = std::move(act), triesLeft]() mutable {
-        if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget())) {
+        if (auto *dlg = dynamic_cast<T *>(QApplication::activeModalWidget())) {
             act(dlg);
             return;
         }

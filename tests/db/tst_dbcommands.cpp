@@ -3,6 +3,7 @@
 // puts it into the title and enables "Curves..." (12301), which opens the
 // curves dialog on that well.
 #include "common/QtTestMain.h"
+#include "common/Modal.h"
 #include "db/ui/CrvDlg.h"
 #include "db/ui/DbUiCommon.h"
 #include "plotting/CQ7PlnDoc.h"
@@ -41,10 +42,7 @@ void TstDbCommands::chooseWellAndBrowseCurves()
     QVERIFY(!reg.isEnabled(cmd::Curves));
 
     QString seenField;
-    QTimer::singleShot(200, [&] {
-        auto *dlg = dynamic_cast<db::ui::CSetWorkWellDlg *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
+    test::whenModal<db::ui::CSetWorkWellDlg>(qApp, [&](db::ui::CSetWorkWellDlg *dlg) {
         // The first field in display order has no wells; take one that has.
         for (int f = 0; f < dlg->fieldList()->count() && dlg->wellList()->count() == 0; ++f)
             dlg->fieldList()->setCurrentRow(f);
@@ -61,10 +59,7 @@ void TstDbCommands::chooseWellAndBrowseCurves()
 
     int curves = -1;
     QString research, run, name;
-    QTimer::singleShot(200, [&] {
-        auto *dlg = dynamic_cast<db::ui::CCrvDlg *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
+    test::whenModal<db::ui::CCrvDlg>(qApp, [&](db::ui::CCrvDlg *dlg) {
         curves = dlg->curves()->count();
         research = dlg->panel().researchName();
         run = dlg->panel().runFolder();
@@ -87,10 +82,7 @@ void TstDbCommands::chooseWellAndBrowseCurves()
     held.setRunName(run);
     frame->document()->curves().push_back(held);
     QList<bool> red;
-    QTimer::singleShot(200, [&] {
-        auto *dlg = dynamic_cast<db::ui::CCrvDlg *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
+    test::whenModal<db::ui::CCrvDlg>(qApp, [&](db::ui::CCrvDlg *dlg) {
         for (int i = 0; i < dlg->curves()->count(); ++i)
             red << dlg->curves()->item(i)->data(db::ui::kHeldRole).toBool();
         dlg->reject();

@@ -1,6 +1,7 @@
 // The "Graduation of measurable Readings" dialog, offscreen, on the
 // production-logging string of the demo with its graduation files.
 #include "common/Chords.h"
+#include "common/Modal.h"
 #include "common/Grab.h"
 #include "common/QtTestMain.h"
 #include "common/TestEnv.h"
@@ -162,10 +163,7 @@ private Q_SLOTS:
         w->setGeometry(40, 30, 1000, 700);
         w->activateWindow();
         int modules = -1, points = -1;
-        QTimer::singleShot(50, this, [&] {
-            auto *dlg = qobject_cast<GraduationDlg *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        test::whenModal<GraduationDlg>(this, [&](GraduationDlg *dlg) {
             modules = dlg->moduleList()->count();
             points = dlg->pointTable()->rowCount();
             grab(dlg, QStringLiteral("graduation-program"));
