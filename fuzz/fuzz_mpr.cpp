@@ -37,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         r = parseLegacyMicroprogram(bytes, &m);
     if (r != MprParse::Ok)
         return 0;
+    // What it accepted writes back to bytes that read to the same chain: the
+    // same bytes again (compared as bytes, since a parameter may be a NaN,
+    // which no float comparison finds equal to itself).
+    const QByteArray written = microprogramBytes(m);
     Microprogram again;
-    if (parseMicroprogram(microprogramBytes(m), &again) != MprParse::Ok || again.chain != m.chain)
+    if (parseMicroprogram(written, &again) != MprParse::Ok || again.chain.size() != m.chain.size()
+        || microprogramBytes(again) != written)
         std::abort();
     return 0;
 }
