@@ -7,10 +7,12 @@
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "db/RunFile.h"
 #include "q7lang/Interpreter.h"
 #include "q7lang/ProgramRun.h"
 #include "q7lang/ProgramText.h"
+#include "q7lang/Q7Texts.h"
 #include "research/ResearchInfoFile.h"
 
 #include <QDir>
@@ -54,7 +56,7 @@ std::optional<q7lang::InputCurveChoice> inputCurveOf(const QString &given, QStri
     db::SRunInfoW info;
     std::vector<db::SCrvW> curves;
     if (!db::readRunInfo(runDir, false, &info) || !db::readCurveList(runDir, &curves)) {
-        *problem = hasPendingError() ? takePendingError() : msg(16905);
+        *problem = hasPendingError() ? takePendingError() : msg(db::DbMsg::RunInfoNotAvailable);
         return std::nullopt;
     }
     // The curve of that name, or else the first of that mnemonic.
@@ -271,7 +273,7 @@ int q7Run(const QStringList &rest)
 
     std::shared_ptr<q7lang::ProgramRun> run = q7lang::ProgramRun::start(lines, host, std::move(env));
     if (!run) {
-        err(msg(17674));
+        err(msg(q7lang::Q7Msg::AnotherRunning));
         return kRefused;
     }
     g_interrupted.store(false);

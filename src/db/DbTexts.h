@@ -16,6 +16,7 @@ inline constexpr int RemoveCurveQuestion = 16909;    // "The curve \"%s\" will b
 inline constexpr int RemoveRunQuestion = 16911;      // "All Run contents \"%s\" will be removed from DB"
 inline constexpr int RunNotRemoved = 16912;          // "Unable to remove Run"
 inline constexpr int OverwriteCurveQuestion = 16913; // "The curve \"%s\" from Run \"%s\" already exists.\nWant to overwrite it?"
+inline constexpr int RunInfoNotAvailable = 16905;    // "Run information not available"
 inline constexpr int RunNotReadable = 16907;         // "The curves of the Run are not readed"
 // Documents.
 inline constexpr int RemoveDocumentQuestion = 17154; // "Document \"%s\" will be removed from DB"

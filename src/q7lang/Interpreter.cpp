@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/PendingError.h"
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -1022,11 +1023,11 @@ bool Interpreter::readInputCurve(int n, db::DbCurve *out)
     bool found = false;
     clearPendingError();
     if (!db::readCurve(c->runDir, name, -1, &curve, &found)) {
-        abandonWithMessage(hasPendingError() ? takePendingError() : msg(16907));
+        abandonWithMessage(hasPendingError() ? takePendingError() : msg(db::DbMsg::RunNotReadable));
         return false;
     }
     if (!found) {
-        abandonWithMessage(msg(16907));
+        abandonWithMessage(msg(db::DbMsg::RunNotReadable));
         return false;
     }
     if (statOk) {
