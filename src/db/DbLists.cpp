@@ -1,4 +1,5 @@
 #include "db/DbLists.h"
+#include "db/DbTexts.h"
 #include "db/DbNames.h"
 #include "db/ResearchDb.h"
 #include "db/RunFile.h"
@@ -70,7 +71,7 @@ bool CListFld::build(const QString &dbRoot, const QStringList &fieldList)
     m_path = dbRoot;
     clearList();
     if (!folderUsable(dbRoot))
-        return raiseError(msg(56841));
+        return raiseError(msg(DbMsg::DatabaseNotAvailable));
     for (const QString &field : fieldList) {
         if (!nameRule(field) || m_names.contains(field))
             continue;
@@ -82,7 +83,7 @@ bool CListFld::build(const QString &dbRoot, const QStringList &fieldList)
         m_names.append(field);
     }
     if (m_names.isEmpty())
-        return raiseError(msg(16387));
+        return raiseError(msg(DbMsg::NoFields));
     return true;
 }
 
@@ -95,7 +96,7 @@ bool CListWel::nameRule(const QString &name) const
 
 bool CListWel::build(const QString &fieldDir)
 {
-    return enumerate(fieldDir, Kind::Folders, {}, msgf(16388, {fieldDir}));
+    return enumerate(fieldDir, Kind::Folders, {}, msgf(DbMsg::FieldNotAccessible, {fieldDir}));
 }
 
 // ---------------------------------------------------------------- Researches
@@ -117,7 +118,7 @@ void CListRes::accepted(const QString &name)
 bool CListRes::build(const QString &wellDir)
 {
     m_starts.clear();
-    return enumerate(wellDir, Kind::Folders, {}, msgf(16389, {wellDir}));
+    return enumerate(wellDir, Kind::Folders, {}, msgf(DbMsg::WellNotAccessible, {wellDir}));
 }
 
 QDateTime CListRes::start(int i) const { return i >= 0 && size_t(i) < m_starts.size() ? m_starts[size_t(i)] : QDateTime(); }
@@ -146,7 +147,7 @@ void CListLog::append(const QString &name, const QByteArray &header)
 bool CListLog::build(const QString &researchDir)
 {
     m_headers.clear();
-    return enumerate(researchDir, Kind::Folders, {}, msgf(16645, {researchDir}));
+    return enumerate(researchDir, Kind::Folders, {}, msgf(DbMsg::ResearchNotAccessible, {researchDir}));
 }
 
 QByteArray CListLog::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
@@ -176,7 +177,7 @@ void CListPrl::accepted(const QString &name)
 bool CListPrl::build(const QString &researchDir)
 {
     m_headers.clear();
-    return enumerate(researchDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kRunRecordSuffix)}, msgf(16645, {researchDir}));
+    return enumerate(researchDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kRunRecordSuffix)}, msgf(DbMsg::ResearchNotAccessible, {researchDir}));
 }
 
 QByteArray CListPrl::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
@@ -221,7 +222,7 @@ bool CListPln::nameRule(const QString &name) const
 
 bool CListPln::build(const QString &nodeDir)
 {
-    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kPlottingSuffix)}, msg(17159));
+    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kPlottingSuffix)}, msg(DbMsg::PlaceNotAccessible));
     m_files = m_names;
     for (QString &n : m_names)
         n.chop(int(qstrlen(kPlottingSuffix)));
@@ -243,7 +244,7 @@ bool CListShp::build(const QString &nodeDir)
     m_path = nodeDir;
     clearList();
     if (!folderUsable(nodeDir))
-        return raiseError(msg(17159));
+        return raiseError(msg(DbMsg::PlaceNotAccessible));
     for (const QString &name : {bannerPageFileName(), legacyBannerPageFileName()})
         if (QFileInfo(joinPath(nodeDir, name)).isFile())
             m_names.append(name);
@@ -264,10 +265,10 @@ bool CListOD::nameRule(const QString &name) const
 // Word documents first, then workbooks.
 bool CListOD::build(const QString &nodeDir)
 {
-    if (!enumerate(nodeDir, Kind::Files, {QStringLiteral("*.doc"), QStringLiteral("*.docx")}, msg(17159)))
+    if (!enumerate(nodeDir, Kind::Files, {QStringLiteral("*.doc"), QStringLiteral("*.docx")}, msg(DbMsg::PlaceNotAccessible)))
         return false;
     const QStringList docs = m_names;
-    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, msg(17159));
+    const bool ok = enumerate(nodeDir, Kind::Files, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, msg(DbMsg::PlaceNotAccessible));
     m_names = docs + m_names;
     return ok;
 }

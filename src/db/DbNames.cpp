@@ -1,4 +1,5 @@
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "base/Bytes.h"
 #include "base/Messages.h"
 #include "base/Paths.h"
@@ -92,7 +93,7 @@ QString checkCurveName(const QString &name, const QStringList &otherNames, bool 
         return {};
     }
     if (otherNames.contains(t)) {
-        raiseError(msgf(16917, {t}));
+        raiseError(msgf(DbMsg::CurveNameTaken, {t}));
         return {};
     }
     *ok = true;

@@ -403,7 +403,7 @@ static bool writableData(const RunData &data)
 bool writeAllCurves(const QString &runDir, const RunData &data)
 {
     if (!writableData(data) || !writeFileAtomic(runFilePath(runDir), runFileBytes(data)))
-        return raiseError(msg(16906));
+        return raiseError(msg(DbMsg::RunNotWritten));
     return true;
 }
 
@@ -420,7 +420,7 @@ bool readRunInfo(const QString &runDir, bool quiet, SRunInfoW *info, std::vector
         Layout L;
         const Check c = openAndValidate(runDir, attempt == 0, modules != nullptr || attempt == 0, &L, &f);
         if (c != Check::Ok)
-            return raiseError(msg(16905));
+            return raiseError(msg(DbMsg::RunInfoNotAvailable));
         if (!L.legacy) {
             *info = L.info;
             if (modules)
@@ -428,9 +428,9 @@ bool readRunInfo(const QString &runDir, bool quiet, SRunInfoW *info, std::vector
             return true;
         }
         if (!convertLegacy(f, L, path))
-            return raiseError(msg(16905));
+            return raiseError(msg(DbMsg::RunInfoNotAvailable));
     }
-    return raiseError(msg(16905));
+    return raiseError(msg(DbMsg::RunInfoNotAvailable));
 }
 
 namespace {
@@ -443,7 +443,7 @@ bool openForCurves(const QString &runDir, bool wantModules, Layout *L, QFile *f,
     if (c == Check::Ok)
         return true;
     if (c == Check::Legacy && !quietErrors())
-        showError(msgf(16916, {runDir}));
+        showError(msgf(DbMsg::RunNotConverted, {runDir}));
     return raiseError(msg(failId));
 }
 
@@ -453,7 +453,7 @@ bool readCurveList(const QString &runDir, std::vector<SCrvW> *out)
 {
     QFile f;
     Layout L;
-    if (!openForCurves(runDir, false, &L, &f, 16907))
+    if (!openForCurves(runDir, false, &L, &f, DbMsg::RunNotReadable))
         return false;
     *out = std::move(L.curves);
     return true;
@@ -464,7 +464,7 @@ bool readCurve(const QString &runDir, const QString &name, int index, DbCurve *o
     *found = false;
     QFile f;
     Layout L;
-    if (!openForCurves(runDir, false, &L, &f, 16907))
+    if (!openForCurves(runDir, false, &L, &f, DbMsg::RunNotReadable))
         return false;
     int at = -1;
     if (name.isEmpty()) {
@@ -482,7 +482,7 @@ bool readCurve(const QString &runDir, const QString &name, int index, DbCurve *o
     DbCurve c;
     c.desc = L.curves[size_t(at)];
     if (!readValues(f, L, size_t(at), &c.values))
-        return raiseError(msg(16907));
+        return raiseError(msg(DbMsg::RunNotReadable));
     *out = std::move(c);
     *found = true;
     return true;
@@ -492,7 +492,7 @@ bool readAllCurves(const QString &runDir, RunData *out)
 {
     QFile f;
     Layout L;
-    if (!openForCurves(runDir, true, &L, &f, 16907))
+    if (!openForCurves(runDir, true, &L, &f, DbMsg::RunNotReadable))
         return false;
     RunData d;
     d.info = L.info;
@@ -501,7 +501,7 @@ bool readAllCurves(const QString &runDir, RunData *out)
     for (size_t i = 0; i < L.curves.size(); ++i) {
         d.curves[i].desc = L.curves[i];
         if (!readValues(f, L, i, &d.curves[i].values))
-            return raiseError(msg(16907));
+            return raiseError(msg(DbMsg::RunNotReadable));
     }
     *out = std::move(d);
     return true;
@@ -516,11 +516,11 @@ bool writeRunInfo(const QString &runDir, const SRunInfoW &info)
     {
         QFile f;
         Layout L;
-        if (!openForCurves(runDir, false, &L, &f, 16906))
+        if (!openForCurves(runDir, false, &L, &f, DbMsg::RunNotWritten))
             return false;
         f.close();
         if (!readWholeFile(path, &bytes) || bytes.size() != L.size)
-            return raiseError(msg(16906));
+            return raiseError(msg(DbMsg::RunNotWritten));
         // The counts describe the file's sections: they stay as they are.
         SRunInfoW patched = info;
         patched.raw.resize(SRunInfoW::kSize, '\0');
@@ -529,7 +529,7 @@ bool writeRunInfo(const QString &runDir, const SRunInfoW &info)
         bytes.replace(kFileHeaderSize, SRunInfoW::kSize, patched.raw);
     }
     if (!writeFileAtomic(path, bytes))
-        return raiseError(msg(16906));
+        return raiseError(msg(DbMsg::RunNotWritten));
     return true;
 }
 
@@ -540,13 +540,13 @@ bool updateCurveDescriptor(const QString &runDir, int index, const SCrvW &desc)
     {
         QFile f;
         Layout L;
-        if (!openForCurves(runDir, false, &L, &f, 16908))
+        if (!openForCurves(runDir, false, &L, &f, DbMsg::CurveInfoNotWritten))
             return false;
         f.close();
         if (index < 0 || size_t(index) >= L.curves.size())
-            return raiseError(msg(16908));
+            return raiseError(msg(DbMsg::CurveInfoNotWritten));
         if (!readWholeFile(path, &bytes) || bytes.size() != L.size)
-            return raiseError(msg(16908));
+            return raiseError(msg(DbMsg::CurveInfoNotWritten));
         const SCrvW &old = L.curves[size_t(index)];
         QByteArray d = desc.raw.left(SCrvW::kHeadSize);
         d.resize(SCrvW::kHeadSize, '\0');
@@ -558,7 +558,7 @@ bool updateCurveDescriptor(const QString &runDir, int index, const SCrvW &desc)
         bytes.replace(qsizetype(pos), SCrvW::kHeadSize, d);
     }
     if (!writeFileAtomic(path, bytes))
-        return raiseError(msg(16908));
+        return raiseError(msg(DbMsg::CurveInfoNotWritten));
     return true;
 }
 
@@ -567,9 +567,9 @@ bool createRun(const QString &researchDir, const QString &name, const RunData &d
     const QString runDir = joinPath(researchDir, name);
     const QFileInfo fi(runDir);
     if (!fi.isDir() && !QDir().mkdir(runDir))
-        return raiseError(msgf(16901, {name}));
+        return raiseError(msgf(DbMsg::RunNotCreated, {name}));
     if (QFileInfo::exists(runFilePath(runDir)) || QFileInfo(runFilePath(runDir)).isSymLink())
-        return raiseError(msgf(16918, {name}));
+        return raiseError(msgf(DbMsg::RunExists, {name}));
     if (!writeAllCurves(runDir, data))
         return false;
     if (list)
@@ -601,9 +601,9 @@ bool putCurve(const QString &runDir, const DbCurve &curve, bool ask, int failId)
 
 } // namespace
 
-bool addOrReplaceCurve(const QString &runDir, const DbCurve &curve) { return putCurve(runDir, curve, true, 16914); }
+bool addOrReplaceCurve(const QString &runDir, const DbCurve &curve) { return putCurve(runDir, curve, true, DbMsg::OutputCurveNotSaved); }
 
-bool saveProcessedCurve(const QString &runDir, const DbCurve &curve) { return putCurve(runDir, curve, false, 16915); }
+bool saveProcessedCurve(const QString &runDir, const DbCurve &curve) { return putCurve(runDir, curve, false, DbMsg::ProcessedCurveNotSaved); }
 
 bool removeCurveFromRun(const QString &runDir, const QString &name)
 {

@@ -1,3 +1,4 @@
+#include "db/DbTexts.h"
 #include "db/WellFile.h"
 #include "db/DbNames.h"
 #include "base/AtomicFile.h"
@@ -52,7 +53,7 @@ bool readWellFileAt(const QString &path, bool quiet, SWellIdW *id, bool convert,
         q.emplace();
     if (wasLegacy)
         *wasLegacy = false;
-    auto fail = [] { return raiseError(msg(16397)); };
+    auto fail = [] { return raiseError(msg(DbMsg::WellInfoNotAvailable)); };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail();
@@ -95,10 +96,10 @@ bool writeWellFile(const QString &fieldDir, const SWellIdW &id)
 {
     // The number names the folder: it must be a valid name, never a path.
     if (!isValidUserName(id.number()))
-        return raiseError(msg(16399));
+        return raiseError(msg(DbMsg::WellInfoNotWritten));
     const QString path = joinPath(joinPath(fieldDir, id.number()), QLatin1String(kWellFileName));
     if (!writeFileAtomic(path, wellFileBytes(id)))
-        return raiseError(msg(16399));
+        return raiseError(msg(DbMsg::WellInfoNotWritten));
     return true;
 }
 
