@@ -199,7 +199,7 @@ int runCommand(const QStringList &raw)
         o[QStringLiteral("run")] = runDir;
         o[QStringLiteral("display")] = runDisplayNameOfHeader(d.info.header());
         o[QStringLiteral("header")] = h.toJson();
-        o[QStringLiteral("information")] = layoutToJson(d.info.raw, SRunInfoW::layout().subspan(1));
+        o[QStringLiteral("information")] = layoutToJson(d.info.raw(), SRunInfoW::layout().subspan(1));
         o[QStringLiteral("duration")] = durationText(d.info.durationSeconds());
         QJsonArray mods;
         for (const QByteArray &m : d.modules)
@@ -207,7 +207,7 @@ int runCommand(const QStringList &raw)
         o[QStringLiteral("modules")] = mods;
         QJsonArray curves;
         for (const DbCurve &c : d.curves) {
-            QJsonObject co = layoutToJson(c.desc.raw, SCrvW::layout().first(11));
+            QJsonObject co = layoutToJson(c.desc.raw(), SCrvW::layout().first(11));
             if (values) {
                 QJsonArray v;
                 for (std::int32_t x : c.values)
@@ -224,7 +224,7 @@ int runCommand(const QStringList &raw)
     text += QStringLiteral("Run %1 (%2)\n").arg(runDisplayNameOfHeader(d.info.header()), QFileInfo(runDir).fileName());
     text += layoutToText(d.info.header(), research::kSInfoLogLayout, 0, QStringLiteral("  "));
     text += QStringLiteral("  start = %1\n").arg(h.startTime().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    text += layoutToText(d.info.raw, SRunInfoW::layout().subspan(1), 0, QStringLiteral("  "));
+    text += layoutToText(d.info.raw(), SRunInfoW::layout().subspan(1), 0, QStringLiteral("  "));
     text += QStringLiteral("  duration = %1\n").arg(durationText(d.info.durationSeconds()));
     for (size_t i = 0; i < d.modules.size(); ++i) {
         const research::SDesModSW m(d.modules[i]);
@@ -266,13 +266,13 @@ int wellCommand(const QStringList &raw)
     if (!readWellFileAt(path, false, &id, a.flag(QStringLiteral("--convert")), &legacy))
         return refused();
     if (a.flag(QStringLiteral("--json"))) {
-        QJsonObject o = layoutToJson(id.raw, SWellIdW::layout());
+        QJsonObject o = layoutToJson(id.raw(), SWellIdW::layout());
         o[QStringLiteral("file")] = path;
         o[QStringLiteral("form")] = legacy ? QStringLiteral("legacy") : QStringLiteral("current");
         printJson(o);
     } else {
         out(QStringLiteral("%1 (%2)\n").arg(path, legacy ? QStringLiteral("legacy") : QStringLiteral("current"))
-            + layoutToText(id.raw, SWellIdW::layout(), 0, QStringLiteral("  ")));
+            + layoutToText(id.raw(), SWellIdW::layout(), 0, QStringLiteral("  ")));
     }
     return kOk;
 }

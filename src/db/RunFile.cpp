@@ -4,7 +4,6 @@
 #include "db/DbTexts.h"
 #include "base/AtomicFile.h"
 #include "base/Bytes.h"
-#include "base/CodePages.h"
 #include "base/FileFormat.h"
 #include "base/Messages.h"
 #include "base/Numbers.h"
@@ -20,127 +19,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
 namespace kvelt::db {
-
-// ---------------------------------------------------------------- records
-
-namespace {
-
-constexpr FieldSpec kCurveLayout[] = {
-    {"mnemonic", 0, 8, FieldKind::Utf16},
-    {"name", 8, 72, FieldKind::Utf16},
-    {"flags", 80, 4, FieldKind::U32},
-    {"count", 84, 4, FieldKind::I32},
-    {"top", 88, 4, FieldKind::I32},
-    {"bottom", 92, 4, FieldKind::I32},
-    {"offset", 96, 4, FieldKind::I32},
-    {"step", 100, 4, FieldKind::U32},
-    {"minimum", 104, 4, FieldKind::I32},
-    {"maximum", 108, 4, FieldKind::I32},
-    {"reserved", 112, 56, FieldKind::Reserved},
-    {"valuesSlot", 168, 4, FieldKind::Reserved},
-};
-static_assert(layoutCovers(kCurveLayout, SCrvW::kSize));
-
-constexpr FieldSpec kRunInfoLayout[] = {
-    {"runHeader", 0, 140, FieldKind::Hex},
-    {"curveCount", 140, 4, FieldKind::U32},
-    {"firstFrameTime", 144, 4, FieldKind::I32},
-    {"lastFrameTime", 148, 4, FieldKind::I32},
-    {"top", 152, 4, FieldKind::I32},
-    {"bottom", 156, 4, FieldKind::I32},
-    {"averageVelocity", 160, 4, FieldKind::I32},
-    {"reserved", 164, 104, FieldKind::Reserved},
-    {"toolIndex", 268, 4, FieldKind::I32},
-    {"toolName", 272, 72, FieldKind::Utf16},
-    {"moduleCount", 344, 4, FieldKind::U32},
-};
-static_assert(layoutCovers(kRunInfoLayout, SRunInfoW::kSize));
-
-} // namespace
-
-QString SCrvW::mnemonic() const { return getUtf16(raw, 0, 4); }
-QString SCrvW::name() const { return getUtf16(raw, 8, 36); }
-std::uint32_t SCrvW::flags() const { return getU32(raw, 80); }
-std::int32_t SCrvW::count() const { return getI32(raw, 84); }
-std::int32_t SCrvW::top() const { return getI32(raw, 88); }
-std::int32_t SCrvW::bottom() const { return getI32(raw, 92); }
-std::int32_t SCrvW::offset() const { return getI32(raw, 96); }
-std::uint32_t SCrvW::step() const { return getU32(raw, 100); }
-std::int32_t SCrvW::minValue() const { return getI32(raw, 104); }
-std::int32_t SCrvW::maxValue() const { return getI32(raw, 108); }
-void SCrvW::setMnemonic(const QString &s) { setUtf16(raw, 0, s, 4); }
-void SCrvW::setName(const QString &s) { setUtf16(raw, 8, s, 36); }
-void SCrvW::setFlags(std::uint32_t v) { setU32(raw, 80, v); }
-void SCrvW::setCount(std::int32_t v) { setI32(raw, 84, v); }
-void SCrvW::setTop(std::int32_t v) { setI32(raw, 88, v); }
-void SCrvW::setBottom(std::int32_t v) { setI32(raw, 92, v); }
-void SCrvW::setOffset(std::int32_t v) { setI32(raw, 96, v); }
-void SCrvW::setStep(std::uint32_t v) { setU32(raw, 100, v); }
-void SCrvW::setMinValue(std::int32_t v) { setI32(raw, 104, v); }
-void SCrvW::setMaxValue(std::int32_t v) { setI32(raw, 108, v); }
-std::span<const FieldSpec> SCrvW::layout() { return kCurveLayout; }
-
-void DbCurve::updateFromValues()
-{
-    const auto n = clampCast<std::int32_t>(values.size());
-    desc.setCount(n);
-    const std::int64_t bottom = n > 0 ? std::int64_t(desc.top()) + std::int64_t(n - 1) * desc.step() : desc.top();
-    desc.setBottom(std::int32_t(std::clamp<std::int64_t>(bottom, INT32_MIN, INT32_MAX)));
-    std::int32_t lo = 0, hi = 0;
-    if (!values.empty()) {
-        lo = hi = values.front();
-        for (std::int32_t v : values) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-    desc.setMinValue(lo);
-    desc.setMaxValue(hi);
-}
-
-void SRunInfoW::setHeader(const QByteArray &h)
-{
-    QByteArray head = h.left(kHeaderSize);
-    head.resize(kHeaderSize, '\0');
-    raw.replace(0, kHeaderSize, head);
-}
-std::uint32_t SRunInfoW::curveCount() const { return getU32(raw, 140); }
-std::int32_t SRunInfoW::firstFrameTime() const { return getI32(raw, 144); }
-std::int32_t SRunInfoW::lastFrameTime() const { return getI32(raw, 148); }
-std::int32_t SRunInfoW::top() const { return getI32(raw, 152); }
-std::int32_t SRunInfoW::bottom() const { return getI32(raw, 156); }
-std::int32_t SRunInfoW::velocity() const { return getI32(raw, 160); }
-std::int32_t SRunInfoW::toolIndex() const { return getI32(raw, 268); }
-QString SRunInfoW::toolName() const { return getUtf16(raw, 272, 36); }
-std::uint32_t SRunInfoW::moduleCount() const { return getU32(raw, 344); }
-void SRunInfoW::setCurveCount(std::uint32_t v) { setU32(raw, 140, v); }
-void SRunInfoW::setFirstFrameTime(std::int32_t v) { setI32(raw, 144, v); }
-void SRunInfoW::setLastFrameTime(std::int32_t v) { setI32(raw, 148, v); }
-void SRunInfoW::setTop(std::int32_t v) { setI32(raw, 152, v); }
-void SRunInfoW::setBottom(std::int32_t v) { setI32(raw, 156, v); }
-void SRunInfoW::setVelocity(std::int32_t v) { setI32(raw, 160, v); }
-void SRunInfoW::setToolIndex(std::int32_t v) { setI32(raw, 268, v); }
-void SRunInfoW::setToolName(const QString &s) { setUtf16(raw, 272, s, 36); }
-void SRunInfoW::setModuleCount(std::uint32_t v) { setU32(raw, 344, v); }
-std::int64_t SRunInfoW::durationSeconds() const
-{
-    return (std::int64_t(lastFrameTime()) - std::int64_t(firstFrameTime())) / 20;
-}
-std::span<const FieldSpec> SRunInfoW::layout() { return kRunInfoLayout; }
-
-std::int32_t averageVelocity(std::int32_t top, std::int32_t bottom, std::int32_t firstFrame, std::int32_t lastFrame, int direction)
-{
-    const std::int64_t dt = std::int64_t(lastFrame) - std::int64_t(firstFrame);
-    if (dt == 0)
-        return 0;
-    const std::int64_t v = (std::int64_t(bottom) - std::int64_t(top)) * 720 / dt * direction;
-    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 QString runFilePath(const QString &runDir) { return joinPath(runDir, QLatin1String(kRunFileName)); }
 
@@ -176,16 +59,6 @@ bool separatorAt(QFile &f, std::int64_t pos)
     return readExact(f, pos, 4, &b) && getU32(b, 0) == kSeparator;
 }
 
-SCrvW curveFromLegacy(const QByteArray &a)
-{
-    SCrvW c;
-    c.setMnemonic(decodeCp1251(QByteArrayView(a.constData(), 4)).section(QChar(0), 0, 0));
-    c.setName(decodeCp1251(QByteArrayView(a.constData() + 4, 36)).section(QChar(0), 0, 0));
-    c.setFlags(getU32(a, 40) & 0xC0000000u);
-    c.raw.replace(84, 28, a.mid(44, 28));
-    return c;
-}
-
 // Validates the whole file: header, information, modules and separator,
 // descriptors and separator, every value block and its separator. Counts
 // are checked against the file size before anything is read or allocated.
@@ -207,12 +80,12 @@ Check validate(QFile &f, bool allowLegacy, bool wantModules, Layout *L)
     QByteArray info;
     if (!readExact(f, infoPos, infoSize, &info))
         return Check::Invalid;
-    const std::int64_t m = getU32(info, L->legacy ? 308 : 344);
-    const std::int64_t c = getU32(info, 140);
+    const std::int64_t m = getU32(info, L->legacy ? SRunInfoA::kModuleCount : SRunInfoW::kModuleCount);
+    const std::int64_t c = getU32(info, L->legacy ? SRunInfoA::kCurveCount : SRunInfoW::kCurveCount);
     if (L->legacy)
         L->legacyInfo = info;
     else
-        L->info.raw = info;
+        L->info = SRunInfoW(info);
 
     std::int64_t pos = infoPos + infoSize;
     if (m * moduleSize + 4 > size - pos)
@@ -243,11 +116,8 @@ Check validate(QFile &f, bool allowLegacy, bool wantModules, Layout *L)
     L->curves.reserve(size_t(c));
     L->valueOffsets.reserve(size_t(c));
     for (std::int64_t i = 0; i < c; ++i) {
-        SCrvW d;
-        if (L->legacy)
-            d = curveFromLegacy(descs.mid(i * curveSize, curveSize));
-        else
-            d.raw = descs.mid(i * curveSize, curveSize);
+        const QByteArray raw = descs.mid(i * curveSize, curveSize);
+        SCrvW d = L->legacy ? SCrvW::fromLegacy(raw) : SCrvW(raw);
         const std::int64_t n = d.count();
         if (n < 0)
             return Check::Invalid;
@@ -297,20 +167,17 @@ bool convertLegacy(QFile &f, const Layout &L, const QString &path)
     QByteArray out;
     ByteWriter w(&out);
     writeFileHeader(w);
-    SRunInfoW info;
-    info.raw.replace(0, 268, L.legacyInfo.left(268));
-    info.setToolIndex(getI32(L.legacyInfo, 268));
-    info.setToolName(decodeCp1251(QByteArrayView(L.legacyInfo.constData() + 272, 36)).section(QChar(0), 0, 0));
+    SRunInfoW info = SRunInfoW::fromLegacy(L.legacyInfo);
     info.setModuleCount(std::uint32_t(m));
     info.setCurveCount(std::uint32_t(L.curves.size()));
-    w.bytes(info.raw);
+    info.write(w);
     for (const QByteArray &mod : L.modules) {
         ByteReader r(mod);
         w.bytes(research::SDesModSW::fromLegacy(r).raw());
     }
     writeSeparator(w);
     for (const SCrvW &c : L.curves)
-        w.bytes(c.raw);
+        c.write(w);
     writeSeparator(w);
     for (size_t i = 0; i < L.curves.size(); ++i) {
         QByteArray b;
@@ -345,26 +212,17 @@ QByteArray runFileBytes(const RunData &data)
     ByteWriter w(&out);
     writeFileHeader(w);
     SRunInfoW info = data.info;
-    info.raw.resize(SRunInfoW::kSize, '\0');
     info.setCurveCount(std::uint32_t(data.curves.size()));
     info.setModuleCount(std::uint32_t(data.modules.size()));
-    w.bytes(info.raw);
+    info.write(w);
     for (const QByteArray &mod : data.modules) {
         QByteArray b = mod.left(kModuleSize);
         b.resize(kModuleSize, '\0');
         w.bytes(b);
     }
     writeSeparator(w);
-    for (const DbCurve &c : data.curves) {
-        QByteArray d = c.desc.raw.left(SCrvW::kSize);
-        d.resize(SCrvW::kSize, '\0');
-        const auto n = std::int64_t(c.values.size());
-        setI32(d, 84, std::int32_t(n));
-        if (n >= 1) // keep the descriptor consistent with its values
-            setI32(d, 92, std::int32_t(std::int64_t(getI32(d, 88)) + (n - 1) * std::int64_t(getU32(d, 100))));
-        setU32(d, 168, 0);
-        w.bytes(d);
-    }
+    for (const DbCurve &c : data.curves)
+        c.desc.storedWith(std::int64_t(c.values.size())).write(w);
     writeSeparator(w);
     for (const DbCurve &c : data.curves) {
         // The values are little-endian int32 in the file: on a little-endian
@@ -509,57 +367,56 @@ bool readAllCurves(const QString &runDir, RunData *out)
 
 // ---------------------------------------------------------------- updates
 
-bool writeRunInfo(const QString &runDir, const SRunInfoW &info)
+namespace {
+
+// Rewrites a current-format file with one record patched in place: the
+// file is validated, read whole, `patch` replaces bytes of its copy (false
+// refuses), and the copy replaces the file. Every failure is `failId`.
+bool patchRunFile(const QString &runDir, int failId, const std::function<bool(const Layout &, QByteArray *)> &patch)
 {
     const QString path = runFilePath(runDir);
     QByteArray bytes;
     {
         QFile f;
         Layout L;
-        if (!openForCurves(runDir, false, &L, &f, DbMsg::RunNotWritten))
+        if (!openForCurves(runDir, false, &L, &f, failId))
             return false;
         f.close();
-        if (!readWholeFile(path, &bytes) || bytes.size() != L.size)
-            return raiseError(msg(DbMsg::RunNotWritten));
-        // The counts describe the file's sections: they stay as they are.
-        SRunInfoW patched = info;
-        patched.raw.resize(SRunInfoW::kSize, '\0');
-        patched.setCurveCount(L.info.curveCount());
-        patched.setModuleCount(L.info.moduleCount());
-        bytes.replace(kFileHeaderSize, SRunInfoW::kSize, patched.raw);
+        if (!readWholeFile(path, &bytes) || bytes.size() != L.size || !patch(L, &bytes))
+            return raiseError(msg(failId));
     }
     if (!writeFileAtomic(path, bytes))
-        return raiseError(msg(DbMsg::RunNotWritten));
+        return raiseError(msg(failId));
     return true;
+}
+
+} // namespace
+
+bool writeRunInfo(const QString &runDir, const SRunInfoW &info)
+{
+    return patchRunFile(runDir, DbMsg::RunNotWritten, [&](const Layout &L, QByteArray *bytes) {
+        // The counts describe the file's sections: they stay as they are.
+        SRunInfoW patched = info;
+        patched.setCurveCount(L.info.curveCount());
+        patched.setModuleCount(L.info.moduleCount());
+        bytes->replace(kFileHeaderSize, SRunInfoW::kSize, patched.raw());
+        return true;
+    });
 }
 
 bool updateCurveDescriptor(const QString &runDir, int index, const SCrvW &desc)
 {
-    const QString path = runFilePath(runDir);
-    QByteArray bytes;
-    {
-        QFile f;
-        Layout L;
-        if (!openForCurves(runDir, false, &L, &f, DbMsg::CurveInfoNotWritten))
-            return false;
-        f.close();
+    return patchRunFile(runDir, DbMsg::CurveInfoNotWritten, [&](const Layout &L, QByteArray *bytes) {
         if (index < 0 || size_t(index) >= L.curves.size())
-            return raiseError(msg(DbMsg::CurveInfoNotWritten));
-        if (!readWholeFile(path, &bytes) || bytes.size() != L.size)
-            return raiseError(msg(DbMsg::CurveInfoNotWritten));
-        const SCrvW &old = L.curves[size_t(index)];
-        QByteArray d = desc.raw.left(SCrvW::kHeadSize);
-        d.resize(SCrvW::kHeadSize, '\0');
+            return false;
         // The value block is not rewritten: its size and depths stay those
         // of the stored curve, so the file remains valid.
-        d.replace(84, 12, old.raw.mid(84, 12));
-        setU32(d, 100, old.step());
+        SCrvW d = desc;
+        d.keepPlacementOf(L.curves[size_t(index)]);
         const std::int64_t pos = kFileHeaderSize + SRunInfoW::kSize + std::int64_t(L.info.moduleCount()) * kModuleSize + 4 + std::int64_t(index) * SCrvW::kSize;
-        bytes.replace(qsizetype(pos), SCrvW::kHeadSize, d);
-    }
-    if (!writeFileAtomic(path, bytes))
-        return raiseError(msg(DbMsg::CurveInfoNotWritten));
-    return true;
+        bytes->replace(qsizetype(pos), SCrvW::kHeadSize, d.head());
+        return true;
+    });
 }
 
 bool createRun(const QString &researchDir, const QString &name, const RunData &data, CListLog *list)

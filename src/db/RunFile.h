@@ -14,7 +14,9 @@
 // does its work and closes it. Every rewrite writes the complete new file
 // as "Q7.q7log_" and renames it over the old one.
 
+#include "base/FixedRecord.h"
 #include "base/RecordLayout.h"
+#include "research/ResearchRecords.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,36 +31,61 @@ class CListLog;
 // Curve descriptor (172 bytes). The first 168 bytes are also the head of
 // the Plotting curve record; bytes 168..171 are an in-memory slot, written
 // as stored.
-struct SCrvW {
-    static constexpr int kSize = 172;
+class SCrvW : public FixedRecord<172> {
+public:
+    using FixedRecord::FixedRecord;
     static constexpr int kHeadSize = 168;
-    QByteArray raw = QByteArray(kSize, '\0');
+    static constexpr int kMnemonic = 0, kMnemonicUnits = 4;
+    static constexpr int kName = 8, kNameUnits = 36;
+    static constexpr int kFlags = 80, kCount = 84, kTop = 88, kBottom = 92, kOffset = 96, kStep = 100;
+    static constexpr int kMinimum = 104, kMaximum = 108, kReserved = 112, kValuesSlot = 168;
 
-    QString mnemonic() const;
-    QString name() const;
-    std::uint32_t flags() const;
-    std::int32_t count() const;
-    std::int32_t top() const;
-    std::int32_t bottom() const;
-    std::int32_t offset() const;
-    std::uint32_t step() const;
-    std::int32_t minValue() const;
-    std::int32_t maxValue() const;
-    void setMnemonic(const QString &s);
-    void setName(const QString &s);
-    void setFlags(std::uint32_t v);
-    void setCount(std::int32_t v);
-    void setTop(std::int32_t v);
-    void setBottom(std::int32_t v);
-    void setOffset(std::int32_t v);
-    void setStep(std::uint32_t v);
-    void setMinValue(std::int32_t v);
-    void setMaxValue(std::int32_t v);
+    QString mnemonic() const { return text(kMnemonic, kMnemonicUnits); }
+    QString name() const { return text(kName, kNameUnits); }
+    std::uint32_t flags() const { return word(kFlags); }
+    std::int32_t count() const { return std::int32_t(word(kCount)); }
+    std::int32_t top() const { return std::int32_t(word(kTop)); }
+    std::int32_t bottom() const { return std::int32_t(word(kBottom)); }
+    std::int32_t offset() const { return std::int32_t(word(kOffset)); }
+    std::uint32_t step() const { return word(kStep); }
+    std::int32_t minValue() const { return std::int32_t(word(kMinimum)); }
+    std::int32_t maxValue() const { return std::int32_t(word(kMaximum)); }
+    void setMnemonic(const QString &s) { setText(kMnemonic, kMnemonicUnits, s); }
+    void setName(const QString &s) { setText(kName, kNameUnits, s); }
+    void setFlags(std::uint32_t v) { setWord(kFlags, v); }
+    void setCount(std::int32_t v) { setWord(kCount, std::uint32_t(v)); }
+    void setTop(std::int32_t v) { setWord(kTop, std::uint32_t(v)); }
+    void setBottom(std::int32_t v) { setWord(kBottom, std::uint32_t(v)); }
+    void setOffset(std::int32_t v) { setWord(kOffset, std::uint32_t(v)); }
+    void setStep(std::uint32_t v) { setWord(kStep, v); }
+    void setMinValue(std::int32_t v) { setWord(kMinimum, std::uint32_t(v)); }
+    void setMaxValue(std::int32_t v) { setWord(kMaximum, std::uint32_t(v)); }
+    void setValuesSlot(std::uint32_t v) { setWord(kValuesSlot, v); }
+
+    // The first 168 bytes (the part shared with the Plotting curve record).
+    QByteArray head() const { return m_raw.left(kHeadSize); }
+    // Replaces the first 168 bytes (shorter data is zero-padded).
+    void setHead(const QByteArray &head);
+    // Takes count, top and bottom (where the values lie) and the step from
+    // `other`: what a descriptor edit must leave as the stored values have it.
+    void keepPlacementOf(const SCrvW &other);
+    // The descriptor as the file holds it with n values: count and bottom
+    // agree with the values, the in-memory slot is 0.
+    SCrvW storedWith(std::int64_t n) const;
+
+    // Converts a legacy ANSI descriptor (132 bytes).
+    static SCrvW fromLegacy(const QByteArray &legacy);
     static std::span<const FieldSpec> layout();
 };
 
-// Legacy descriptor SCrvA (132 bytes).
+// Legacy descriptor SCrvA (132 bytes): single-byte texts, then the numbers
+// of the current form from count to maximum; the rest is not carried over.
 inline constexpr int kLegacyCurveSize = 132;
+struct SCrvA {
+    static constexpr int kMnemonic = 0, kMnemonicSize = 4, kName = 4, kNameSize = 36, kFlags = 40;
+    static constexpr int kCount = 44, kTop = 48, kBottom = 52, kOffset = 56, kStep = 60, kMinimum = 64, kMaximum = 68;
+    static constexpr std::uint32_t kFlagsKept = 0xC0000000u;
+};
 
 struct DbCurve {
     SCrvW desc;
@@ -69,36 +96,50 @@ struct DbCurve {
 
 // Run information record (348 bytes): the 140-byte Run header copied from
 // the run record, then the Run's own fields.
-struct SRunInfoW {
-    static constexpr int kSize = 348;
-    static constexpr int kHeaderSize = 140;
-    QByteArray raw = QByteArray(kSize, '\0');
+class SRunInfoW : public FixedRecord<348> {
+public:
+    using FixedRecord::FixedRecord;
+    static constexpr int kHeaderSize = research::SInfoLog::kSize;
+    static constexpr int kHeader = 0, kCurveCount = 140, kFirstFrameTime = 144, kLastFrameTime = 148;
+    static constexpr int kTop = 152, kBottom = 156, kVelocity = 160, kReserved = 164;
+    static constexpr int kToolIndex = 268, kToolName = 272, kToolNameUnits = 36, kModuleCount = 344;
 
-    QByteArray header() const { return raw.left(kHeaderSize); }
+    QByteArray header() const { return m_raw.left(kHeaderSize); }
     void setHeader(const QByteArray &h);
-    std::uint32_t curveCount() const;
-    std::int32_t firstFrameTime() const;
-    std::int32_t lastFrameTime() const;
-    std::int32_t top() const;
-    std::int32_t bottom() const;
-    std::int32_t velocity() const;
-    std::int32_t toolIndex() const;
-    QString toolName() const;
-    std::uint32_t moduleCount() const;
-    void setCurveCount(std::uint32_t v);
-    void setFirstFrameTime(std::int32_t v);
-    void setLastFrameTime(std::int32_t v);
-    void setTop(std::int32_t v);
-    void setBottom(std::int32_t v);
-    void setVelocity(std::int32_t v);
-    void setToolIndex(std::int32_t v);
-    void setToolName(const QString &s);
-    void setModuleCount(std::uint32_t v);
+    research::SInfoLog runHeader() const { return research::SInfoLog(header()); }
+    void setRunHeader(const research::SInfoLog &h) { setHeader(h.raw()); }
+    std::uint32_t curveCount() const { return word(kCurveCount); }
+    std::int32_t firstFrameTime() const { return std::int32_t(word(kFirstFrameTime)); }
+    std::int32_t lastFrameTime() const { return std::int32_t(word(kLastFrameTime)); }
+    std::int32_t top() const { return std::int32_t(word(kTop)); }
+    std::int32_t bottom() const { return std::int32_t(word(kBottom)); }
+    std::int32_t velocity() const { return std::int32_t(word(kVelocity)); }
+    std::int32_t toolIndex() const { return std::int32_t(word(kToolIndex)); }
+    QString toolName() const { return text(kToolName, kToolNameUnits); }
+    std::uint32_t moduleCount() const { return word(kModuleCount); }
+    void setCurveCount(std::uint32_t v) { setWord(kCurveCount, v); }
+    void setFirstFrameTime(std::int32_t v) { setWord(kFirstFrameTime, std::uint32_t(v)); }
+    void setLastFrameTime(std::int32_t v) { setWord(kLastFrameTime, std::uint32_t(v)); }
+    void setTop(std::int32_t v) { setWord(kTop, std::uint32_t(v)); }
+    void setBottom(std::int32_t v) { setWord(kBottom, std::uint32_t(v)); }
+    void setVelocity(std::int32_t v) { setWord(kVelocity, std::uint32_t(v)); }
+    void setToolIndex(std::int32_t v) { setWord(kToolIndex, std::uint32_t(v)); }
+    void setToolName(const QString &s) { setText(kToolName, kToolNameUnits, s); }
+    void setModuleCount(std::uint32_t v) { setWord(kModuleCount, v); }
     // (last - first frame time) / 20, in seconds.
     std::int64_t durationSeconds() const;
+
+    // Converts a legacy ANSI record (312 bytes); the counts are set by the caller.
+    static SRunInfoW fromLegacy(const QByteArray &legacy);
     static std::span<const FieldSpec> layout();
 };
+// Legacy Run information SRunInfoA (312 bytes): the current form up to the
+// tool index, then the tool name in single bytes and the module count.
 inline constexpr int kLegacyRunInfoSize = 312;
+struct SRunInfoA {
+    static constexpr int kCurveCount = SRunInfoW::kCurveCount, kToolIndex = SRunInfoW::kToolIndex;
+    static constexpr int kToolName = 272, kToolNameSize = 36, kModuleCount = 308;
+};
 inline constexpr int kModuleSize = 176;
 inline constexpr int kLegacyModuleSize = 64;
 

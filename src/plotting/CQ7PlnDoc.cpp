@@ -23,7 +23,7 @@ bool readDbCurve(const QString &runDir, const QString &name, QByteArray *head, s
     if (!db::readCurve(runDir, name, -1, &c, found))
         return false;
     if (*found) {
-        *head = c.desc.raw.left(db::SCrvW::kHeadSize);
+        *head = c.desc.head();
         *values = std::move(c.values);
     }
     return true;
@@ -56,7 +56,7 @@ ResearchInfoLoader &researchLoader()
 void refreshFromDatabase(SCrvPlnW &c, const QByteArray &head)
 {
     db::SCrvW from;
-    from.raw = head.leftJustified(db::SCrvW::kSize, '\0');
+    from.setHead(head);
     db::SCrvW d = c.descriptor();
     d.setCount(from.count());
     d.setTop(from.top());
@@ -65,7 +65,7 @@ void refreshFromDatabase(SCrvPlnW &c, const QByteArray &head)
     d.setStep(from.step());
     d.setMinValue(from.minValue());
     d.setMaxValue(from.maxValue());
-    c.setHead(d.raw, false);
+    c.setHead(d.head(), false);
 }
 
 std::int32_t scaleUnitsOf(std::int64_t physical)

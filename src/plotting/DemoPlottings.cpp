@@ -46,7 +46,7 @@ struct RunCurves {
 SCrvPlnW plottingCurve(const RunCurves &r, const db::SCrvW &d)
 {
     SCrvPlnW c;
-    c.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    c.setHead(d.head(), false);
     c.setResearchName(r.research);
     c.setRunName(r.run);
     c.setRunLabel(r.label);

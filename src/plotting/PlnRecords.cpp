@@ -32,9 +32,7 @@ static_assert(layoutCovers(kPrimLayout, SPrimPlnW::kSize));
 
 db::SCrvW SCrvPlnW::descriptor() const
 {
-    db::SCrvW d;
-    d.raw = raw.left(db::SCrvW::kSize);
-    return d;
+    return db::SCrvW(raw);
 }
 
 QString SCrvPlnW::mnemonic() const { return descriptor().mnemonic(); }
@@ -58,19 +56,19 @@ void SCrvPlnW::setFlags(std::uint32_t v)
 {
     db::SCrvW d = descriptor();
     d.setFlags(v);
-    setHead(d.raw, false);
+    setHead(d.head(), false);
 }
 void SCrvPlnW::setMnemonic(const QString &s)
 {
     db::SCrvW d = descriptor();
     d.setMnemonic(s);
-    setHead(d.raw, false);
+    setHead(d.head(), false);
 }
 void SCrvPlnW::setName(const QString &s)
 {
     db::SCrvW d = descriptor();
     d.setName(s);
-    setHead(d.raw, false);
+    setHead(d.head(), false);
 }
 void SCrvPlnW::setResearchName(const QString &s) { setUtf16(raw, 172, s, 20); }
 void SCrvPlnW::setRunName(const QString &s) { setUtf16(raw, 212, s, 12); }
@@ -106,7 +104,7 @@ SCrvPlnW SCrvPlnW::fromLegacy(const QByteArray &legacy)
     d.setMinValue(r.i32());
     d.setMaxValue(r.i32());
     SCrvPlnW c;
-    c.setHead(d.raw, false);
+    c.setHead(d.head(), false);
     r.seek(132);
     c.setResearchName(r.cp1251(20));
     c.setRunName(r.cp1251(12));

@@ -44,7 +44,7 @@ int fillFromRun(PlnFileData *d, const QString &runDir, const QString &research, 
             continue;
         const db::SCrvW &src = list[size_t(chosen[i])];
         SCrvPlnW c;
-        c.setHead(src.raw.left(db::SCrvW::kHeadSize), false);
+        c.setHead(src.head(), false);
         c.setFlags(c.flags() & ~SCrvPlnW::kTemporaryOutput);
         c.setResearchName(research);
         c.setRunName(run);

@@ -60,7 +60,7 @@ namespace {
 
 SCrvPlnW plottingCurve(const processing::HostCurve &h, SCrvPlnW c)
 {
-    c.setHead(h.curve.desc.raw.left(SCrvPlnW::kHeadSize), false);
+    c.setHead(h.curve.desc.head(), false);
     c.setResearchName(h.researchName);
     c.setRunName(h.runName);
     c.setRunLabel(h.runLabel);

@@ -99,7 +99,7 @@ void CurveStore::clear()
 QByteArray CurveStore::fileBytes(const db::DbCurve &curve)
 {
     ByteWriter w;
-    w.bytes(curve.desc.raw.left(db::SCrvW::kHeadSize));
+    w.bytes(curve.desc.head());
     writeSeparator(w);
     for (std::int32_t v : curve.values)
         w.i32(v);
@@ -114,7 +114,7 @@ bool CurveStore::parseFile(const QByteArray &data, db::DbCurve *out)
     const QByteArray head = r.bytes(db::SCrvW::kHeadSize);
     if (!r.ok() || !readSeparator(r))
         return false;
-    c.desc.raw.replace(0, db::SCrvW::kHeadSize, head);
+    c.desc.setHead(head);
     const std::int64_t n = c.desc.count();
     if (n < 0 || !r.has(n * 4 + 4))
         return false;

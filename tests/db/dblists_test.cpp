@@ -40,7 +40,7 @@ QStringList sorted(QStringList l)
 void makeWell(const QString &fieldDir, const QString &folder, const QString &numberInFile)
 {
     QDir().mkpath(fieldDir + QLatin1Char('/') + folder);
-    QByteArray b = SWellIdW::make(numberInFile, QStringLiteral("7")).raw;
+    QByteArray b = SWellIdW::make(numberInFile, QStringLiteral("7")).raw();
     ByteWriter w(&b, b.size());
     w.u32(0xFADAFADAu);
     QFile f(fieldDir + QLatin1Char('/') + folder + QStringLiteral("/Q7.q7wel"));
@@ -127,7 +127,9 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     test::TestEnv env;
     const QString res = env.root() + QStringLiteral("/2009.03.17 10.05");
     RunData d;
-    setI32(d.info.raw, 72, 3723);
+    research::SInfoLog h;
+    h.setStartOffset(3723);
+    d.info.setRunHeader(h);
     DbCurve c;
     c.desc.setName(QStringLiteral("GR"));
     c.desc.setStep(10);

@@ -58,8 +58,8 @@ TEST(DemoDatabase, BuildsAndIsListedLikeRealWork)
                     CListLog l;
                     ASSERT_TRUE(l.build(r.entryPath(k)));
                     for (int j = 0; j < l.count(); ++j, ++runs) {
-                        const int d = int(getU32(l.header(j), 100) & 3);
-                        (d == 0 ? points : d == 1 ? down : up)++;
+                        const int d = research::SInfoLog(l.header(j)).runType();
+                        (d == 0 ? points : d > 0 ? down : up)++;
                         RunData data;
                         ASSERT_TRUE(readAllCurves(l.entryPath(j), &data));
                         EXPECT_FALSE(data.curves.empty());

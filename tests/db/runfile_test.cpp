@@ -38,8 +38,11 @@ DbCurve makeCurve(const QString &name, const QString &mnem, int n, std::int32_t 
 RunData makeRun(int modules, std::initializer_list<int> counts)
 {
     RunData d;
-    setI32(d.info.raw, 72, 3723);     // start offset 01.02.03
-    setU32(d.info.raw, 100, 0x80000001u); // downwards
+    research::SInfoLog h;
+    h.setStartOffset(3723); // 01.02.03
+    h.setFlags(research::SInfoLog::kRecorded);
+    h.setRunType(1); // downwards
+    d.info.setRunHeader(h);
     d.info.setToolName(QStringLiteral("Tool-7"));
     d.info.setToolIndex(-1);
     for (int i = 0; i < modules; ++i) {
@@ -75,7 +78,9 @@ TEST(RunFile, RoundTripKeepsEveryByte)
     const QString run = env.root() + QStringLiteral("/01.02.03");
     QDir().mkpath(run);
     RunData d = makeRun(2, {5, 0, 3});
-    d.curves[0].desc.raw[120] = 'r'; // reserved bytes survive
+    QByteArray reserved = d.curves[0].desc.raw();
+    reserved[SCrvW::kReserved + 8] = 'r'; // reserved bytes survive
+    d.curves[0].desc.setRaw(reserved);
     d.curves[0].desc.setFlags(0xC0000000u);
     ASSERT_TRUE(writeAllCurves(run, d));
     const QByteArray bytes = fileOf(run);
@@ -90,7 +95,7 @@ TEST(RunFile, RoundTripKeepsEveryByte)
     EXPECT_EQ(back.info.toolName(), QStringLiteral("Tool-7"));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(back.curves[i].values, d.curves[i].values);
-        EXPECT_EQ(back.curves[i].desc.raw, d.curves[i].desc.raw);
+        EXPECT_EQ(back.curves[i].desc.raw(), d.curves[i].desc.raw());
     }
     // Writing what was read gives the same bytes.
     ASSERT_TRUE(writeAllCurves(run, back));
@@ -200,12 +205,14 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     // Legacy: 312 information, no modules, separator, 2 x 132, separator, values.
     QByteArray b;
     ByteWriter w(&b);
-    QByteArray info(312, '\0');
-    setI32(info, 72, 60);
-    setU32(info, 140, 2);
-    setI32(info, 268, 4);
-    info.replace(272, 6, encodeCp1251(QStringLiteral("Прибор")));
-    setU32(info, 308, 1);
+    QByteArray info(kLegacyRunInfoSize, '\0');
+    research::SInfoLog h;
+    h.setStartOffset(60);
+    info.replace(0, h.kSize, h.raw());
+    setU32(info, SRunInfoA::kCurveCount, 2);
+    setI32(info, SRunInfoA::kToolIndex, 4);
+    info.replace(SRunInfoA::kToolName, 6, encodeCp1251(QStringLiteral("Прибор")));
+    setU32(info, SRunInfoA::kModuleCount, 1);
     w.bytes(info);
     QByteArray module(64, '\0');
     module.replace(0, 6, encodeCp1251(QStringLiteral("Модуль")));
@@ -213,15 +220,15 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     writeSeparator(w);
     const int counts[2] = {3, 0};
     for (int i = 0; i < 2; ++i) {
-        QByteArray a(132, '\0');
-        a.replace(0, 2, "GK");
-        a.replace(4, 6, encodeCp1251(QStringLiteral("Гамма%1").arg(i)));
-        setU32(a, 40, 0xC0000005u);
-        setI32(a, 44, counts[i]);
-        setI32(a, 48, 100);
-        setI32(a, 52, 100 + (counts[i] ? counts[i] - 1 : 0) * 10);
-        setU32(a, 60, 10);
-        a[80] = 'x'; // legacy reserved bytes are not carried over
+        QByteArray a(kLegacyCurveSize, '\0');
+        a.replace(SCrvA::kMnemonic, 2, "GK");
+        a.replace(SCrvA::kName, 6, encodeCp1251(QStringLiteral("Гамма%1").arg(i)));
+        setU32(a, SCrvA::kFlags, 0xC0000005u);
+        setI32(a, SCrvA::kCount, counts[i]);
+        setI32(a, SCrvA::kTop, 100);
+        setI32(a, SCrvA::kBottom, 100 + (counts[i] ? counts[i] - 1 : 0) * 10);
+        setU32(a, SCrvA::kStep, 10);
+        a[SCrvA::kMaximum + 12] = 'x'; // legacy reserved bytes are not carried over
         w.bytes(a);
     }
     writeSeparator(w);
@@ -255,7 +262,7 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     EXPECT_EQ(all.curves[0].desc.name(), QStringLiteral("Гамма0"));
     EXPECT_EQ(all.curves[0].desc.flags(), 0xC0000000u);
     EXPECT_EQ(all.curves[0].values, (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(all.curves[0].desc.raw.mid(112), QByteArray(60, '\0'));
+    EXPECT_EQ(all.curves[0].desc.raw().mid(SCrvW::kReserved), QByteArray(SCrvW::kSize - SCrvW::kReserved, '\0'));
 }
 
 TEST(RunFile, AddOrReplaceAsksAndNoLeavesTheFileUnchanged)
@@ -326,11 +333,13 @@ TEST(RunFile, UpdatingADescriptorKeepsTheValuesAndTheirDepths)
     SRunInfoW info;
     ASSERT_TRUE(readRunInfo(run, false, &info));
     info.setCurveCount(99);
-    setI32(info.raw, 96, 7); // Run number
+    research::SInfoLog h = info.runHeader();
+    h.setRunNumber(7);
+    info.setRunHeader(h);
     ASSERT_TRUE(writeRunInfo(run, info));
     ASSERT_TRUE(readRunInfo(run, false, &info));
     EXPECT_EQ(info.curveCount(), 2u);
-    EXPECT_EQ(getI32(info.raw, 96), 7);
+    EXPECT_EQ(info.runHeader().runNumber(), 7);
 }
 
 TEST(RunFile, AverageVelocityAndDuration)
@@ -355,11 +364,12 @@ TEST(DbNames, TimeAndDisplayNames)
     EXPECT_EQ(researchName(t), QStringLiteral("2009.03.17 10.05"));
     EXPECT_TRUE(parseResearchName(QStringLiteral("2009.03.17 10.05")).isValid());
     EXPECT_FALSE(parseResearchName(QStringLiteral("2009.3.17 10.05")).isValid());
-    QByteArray h(140, '\0');
-    setI32(h, 72, 3723);
-    setU32(h, 100, 0x80000003u);
-    EXPECT_EQ(runDisplayNameOfHeader(h), QStringLiteral("01.02"));
-    EXPECT_EQ(headerDirection(h), -1);
-    setU32(h, 100, 0x80000000u);
-    EXPECT_EQ(runDisplayNameOfHeader(h), QStringLiteral("01.02E"));
+    research::SInfoLog h;
+    h.setStartOffset(3723);
+    h.setFlags(research::SInfoLog::kRecorded);
+    h.setRunType(-1);
+    EXPECT_EQ(runDisplayNameOfHeader(h.raw()), QStringLiteral("01.02"));
+    EXPECT_EQ(headerDirection(h.raw()), -1);
+    h.setRunType(0);
+    EXPECT_EQ(runDisplayNameOfHeader(h.raw()), QStringLiteral("01.02E"));
 }

@@ -77,7 +77,7 @@ void TstDbCommands::chooseWellAndBrowseCurves()
     plotting::SCrvPlnW held;
     db::SCrvW d;
     d.setName(name);
-    held.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    held.setHead(d.head(), false);
     held.setResearchName(research);
     held.setRunName(run);
     frame->document()->curves().push_back(held);

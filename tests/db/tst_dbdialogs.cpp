@@ -223,7 +223,7 @@ void TstDbDialogs::demoDialogs()
     CInfoLogDlg logInfo(info, modules, rec.startTime().toDateTime(), refs);
     grab(&logInfo, QStringLiteral("run-info"));
     logInfo.accept();
-    QCOMPARE(logInfo.info().raw, info.raw); // nothing edited, nothing changed
+    QCOMPARE(logInfo.info().raw(), info.raw()); // nothing edited, nothing changed
 
     std::vector<SCrvW> curves;
     QVERIFY(readCurveList(runDir, &curves));

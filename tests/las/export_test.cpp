@@ -257,7 +257,7 @@ TEST(LasExport, ImportExportImportKeepsTheStoredValues)
         if (c.desc.mnemonic() == QLatin1String("TTT"))
             continue;
         plotting::SCrvPlnW p;
-        p.setHead(c.desc.raw.left(db::SCrvW::kHeadSize), false);
+        p.setHead(c.desc.head(), false);
         p.values = c.values;
         p.loaded = true;
         ASSERT_GE(doc.addCurve(p, -1, settings), 0);

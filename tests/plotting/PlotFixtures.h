@@ -25,7 +25,7 @@ inline SCrvPlnW makeCurve(const QString &mnemonic, const QString &name, std::int
     d.setMinValue(lo);
     d.setMaxValue(hi);
     SCrvPlnW c;
-    c.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    c.setHead(d.head(), false);
     c.setResearchName(QStringLiteral("2024.03.10 09.26"));
     c.setRunName(QStringLiteral("00.25.12"));
     c.setRunLabel(QStringLiteral("00.25"));

@@ -155,7 +155,7 @@ TEST(PlotRender, HeaderShowsTheViewEntryName)
     const QRect header(0, 0, before.width(), g.plotTop());
     db::SCrvW renamed = f.doc.curves()[0].descriptor();
     renamed.setName(QStringLiteral("Xamma")); // another database name
-    f.doc.curves()[0].setHead(renamed.raw.left(SCrvPlnW::kHeadSize), true);
+    f.doc.curves()[0].setHead(renamed.head(), true);
     EXPECT_EQ(f.render().copy(header), before.copy(header));
     f.doc.view().entries[0].setName(QStringLiteral("Renamed"));
     EXPECT_NE(f.render().copy(header), before.copy(header));

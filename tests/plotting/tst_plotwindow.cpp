@@ -48,7 +48,7 @@ SCrvPlnW curve(int n, std::int32_t top)
     d.setMinValue(0);
     d.setMaxValue(1000000);
     SCrvPlnW c;
-    c.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    c.setHead(d.head(), false);
     for (int i = 0; i < n; ++i)
         c.values.push_back(std::int32_t((i * 7919) % 1000000));
     c.loaded = true;
@@ -265,7 +265,7 @@ private Q_SLOTS:
         AppContext &ctx = AppContext::instance();
         ctx.setDbPath(root);
         ctx.setWorkWellField(QFileInfo(well).absoluteDir().dirName());
-        ctx.setWorkWellId(db::SWellIdW::make(QFileInfo(well).fileName(), QString()).raw);
+        ctx.setWorkWellId(db::SWellIdW::make(QFileInfo(well).fileName(), QString()).raw());
         ctx.setWorkWellSelected(true);
         QCOMPARE(QFileInfo(workingWellFolder()), QFileInfo(well));
         QDirIterator it(well, {QStringLiteral("Correlation GR-ILR.q7pln")}, QDir::Files, QDirIterator::Subdirectories);

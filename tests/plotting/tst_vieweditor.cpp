@@ -40,7 +40,7 @@ SCrvPlnW curve(const QString &mnemonic, int n)
     d.setMinValue(0);
     d.setMaxValue(1000000);
     SCrvPlnW c;
-    c.setHead(d.raw.left(db::SCrvW::kHeadSize), false);
+    c.setHead(d.head(), false);
     for (int i = 0; i < n; ++i)
         c.values.push_back(std::int32_t((i * 7919) % 1000000));
     c.loaded = true;

@@ -415,7 +415,7 @@ TEST(MicroprogramRun, RefusalsLeaveTheInputsIntact)
                                       QStringLiteral("Curve handling by Microprogram interrupted on the processing method \"Averaging\"")}));
     EXPECT_NE(host.curves[0].curve.values, before[0].curve.values);
     EXPECT_EQ(host.curves[1].curve.values, before[1].curve.values);
-    EXPECT_EQ(host.curves[1].curve.desc.raw, before[1].curve.desc.raw);
+    EXPECT_EQ(host.curves[1].curve.desc.raw(), before[1].curve.desc.raw());
     EXPECT_EQ(ui.underProgress, 0);
     EXPECT_EQ(ui.open, 0);
 }

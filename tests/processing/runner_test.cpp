@@ -166,7 +166,7 @@ TEST(ProcessingRunner, EveryMethodOnEveryShapeOfCurve)
             const int r = applyCall(call, c, &second, ctx);
             SCOPED_TRACE(QStringLiteral("%1 on shape %2").arg(QString::fromUtf8(table[std::size_t(row)].nameEn)).arg(k).toStdString());
             if (r != 0) {
-                EXPECT_EQ(c.desc.raw, shapes[k].desc.raw);
+                EXPECT_EQ(c.desc.raw(), shapes[k].desc.raw());
                 EXPECT_EQ(c.values, shapes[k].values);
                 EXPECT_GT(r, 17920);
             } else {

@@ -25,7 +25,7 @@ int run2(const char *method, db::DbCurve &c1, const db::DbCurve &c2, std::initia
 {
     const db::DbCurve before = c2;
     const int r = run(method, c1, params, &c2);
-    EXPECT_EQ(c2.desc.raw, before.desc.raw);
+    EXPECT_EQ(c2.desc.raw(), before.desc.raw());
     EXPECT_EQ(c2.values, before.values);
     return r;
 }

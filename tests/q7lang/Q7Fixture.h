@@ -111,7 +111,7 @@ inline std::vector<InputCurveChoice> makeRun(const QString &wellDir, const std::
     std::vector<InputCurveChoice> out;
     for (const db::DbCurve &c : curves) {
         InputCurveChoice ch;
-        ch.record.setHead(c.desc.raw.left(db::SCrvW::kHeadSize), false);
+        ch.record.setHead(c.desc.head(), false);
         ch.record.setResearchName(research);
         ch.record.setRunName(run);
         ch.record.setRunLabel(QStringLiteral("00.10"));

@@ -206,7 +206,7 @@ TEST_F(Q7Files, RunInformationOfADemoRun)
     ASSERT_TRUE(db::readCurveList(runDir, &curves));
     ASSERT_FALSE(curves.empty());
     InputCurveChoice input;
-    input.record.setHead(curves[0].raw.left(db::SCrvW::kHeadSize), false);
+    input.record.setHead(curves[0].head(), false);
     input.record.setResearchName(QFileInfo(QFileInfo(runDir).absolutePath()).fileName());
     input.record.setRunName(QFileInfo(runDir).fileName());
     input.record.setRunLabel(db::runDisplayNameOfHeader(info.header()));

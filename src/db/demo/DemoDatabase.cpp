@@ -519,15 +519,16 @@ bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *erro
                 for (const RunPlan &p : plans) {
                     RunData run;
                     // The Run header as recording writes it.
-                    QByteArray h(140, '\0');
+                    research::SInfoLog h;
                     const std::int32_t durationTicks = p.direction == 0 ? 20 * 180 : std::int32_t(std::lround((p.bottom - p.top) / p.speed * 3600 * 20));
-                    setU32(h, 8, std::uint32_t(durationTicks / 2)); // frames, 10 a second
-                    setI32(h, 72, p.offsetSeconds);
-                    research::SystemTime::fromDateTime(start.addSecs(p.offsetSeconds)).write(h, 76);
-                    setI32(h, 92, p.condition);
-                    setI32(h, 96, p.runNumber);
-                    setU32(h, 100, research::SInfoLog::kRecorded | std::uint32_t(p.direction & 3));
-                    run.info.setHeader(h);
+                    h.setFrames(std::uint32_t(durationTicks / 2)); // 10 a second
+                    h.setStartOffset(p.offsetSeconds);
+                    h.setStartTime(research::SystemTime::fromDateTime(start.addSecs(p.offsetSeconds)));
+                    h.setConditions(p.condition);
+                    h.setRunNumber(p.runNumber);
+                    h.setFlags(research::SInfoLog::kRecorded);
+                    h.setRunType(p.direction);
+                    run.info.setRunHeader(h);
                     const std::int32_t first = p.offsetSeconds * 20 + 40;
                     run.info.setFirstFrameTime(first);
                     run.info.setLastFrameTime(first + durationTicks);

@@ -105,7 +105,7 @@ CInfoLogDlg::CInfoLogDlg(const SRunInfoW &info, const std::vector<QByteArray> &m
     : QDialog(parent), m_info(info), m_refs(refs)
 {
     setWindowTitle(msg(16921));
-    const research::SInfoLog h(info.header());
+    const research::SInfoLog h = info.runHeader();
     m_conditions = new QComboBox;
     m_conditions->addItems(refs.conditionNames());
     if (h.conditions() >= 0 && h.conditions() < m_conditions->count())
@@ -172,19 +172,19 @@ void CInfoLogDlg::conditionChanged()
 
 void CInfoLogDlg::accept()
 {
-    QByteArray h = m_info.header();
+    research::SInfoLog h = m_info.runHeader();
     const int pair = m_conditions->count() == m_refs.conditionNames().size() ? m_conditions->currentIndex() : m_conditions->currentIndex() - 1;
     if (pair >= 0)
-        setI32(h, 92, pair);
-    setI32(h, 96, m_number->value());
+        h.setConditions(pair);
+    h.setRunNumber(m_number->value());
     if (m_start->isEnabled()) {
         research::SystemTime t = research::SystemTime::fromDateTime(m_start->dateTime());
-        const research::SystemTime old = research::SInfoLog(h).startTime();
+        const research::SystemTime old = h.startTime();
         t.second = old.second;
         t.milliseconds = old.milliseconds;
-        t.write(h, 76);
+        h.setStartTime(t);
     }
-    m_info.setHeader(h);
+    m_info.setRunHeader(h);
     QDialog::accept();
 }
 

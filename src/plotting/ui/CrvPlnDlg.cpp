@@ -172,7 +172,7 @@ bool CrvPlnDlg::readSelected(SCrvPlnW *out)
     if (!found)
         return false;
     SCrvPlnW c;
-    c.setHead(curve.desc.raw.left(db::SCrvW::kHeadSize), false);
+    c.setHead(curve.desc.head(), false);
     c.setFlags(c.flags() & ~SCrvPlnW::kTemporaryOutput);
     c.setResearchName(m_panel.researchName());
     c.setRunName(m_panel.runFolder());
