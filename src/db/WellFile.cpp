@@ -16,16 +16,11 @@ namespace kvelt::db {
 
 namespace {
 constexpr FieldSpec kWellIdLayout[] = {
-    {"number", 0, 32, FieldKind::Utf16},
-    {"pad", 32, 32, FieldKind::Utf16},
+    {"number", SWellIdW::kNumber, 2 * SWellIdW::kTextUnits, FieldKind::Utf16},
+    {"pad", SWellIdW::kPad, 2 * SWellIdW::kTextUnits, FieldKind::Utf16},
 };
 static_assert(layoutCovers(kWellIdLayout, SWellIdW::kSize));
 } // namespace
-
-QString SWellIdW::number() const { return getUtf16(raw, 0, 16); }
-QString SWellIdW::pad() const { return getUtf16(raw, 32, 16); }
-void SWellIdW::setNumber(const QString &s) { setUtf16(raw, 0, s, 16); }
-void SWellIdW::setPad(const QString &s) { setUtf16(raw, 32, s, 16); }
 
 SWellIdW SWellIdW::make(const QString &number, const QString &pad)
 {
@@ -41,7 +36,7 @@ static QByteArray wellFileBytes(const SWellIdW &id)
 {
     QByteArray b;
     ByteWriter w(&b);
-    w.bytes(id.raw.left(SWellIdW::kSize));
+    id.write(w);
     writeSeparator(w);
     return b;
 }
@@ -80,8 +75,7 @@ bool readWellFileAt(const QString &path, bool quiet, SWellIdW *id, bool convert,
     f.close();
     ByteReader r(data);
     SWellIdW out;
-    out.raw = r.bytes(SWellIdW::kSize);
-    if (!readSeparator(r))
+    if (!out.read(r) || !readSeparator(r))
         return fail();
     *id = out;
     return true;

@@ -4,6 +4,7 @@
 //   legacy form, exactly 36 bytes: number char[16], pad char[16] (cp1251), separator
 // A legacy file is rewritten in the current form, in place, on first read.
 
+#include "base/FixedRecord.h"
 #include "base/RecordLayout.h"
 
 #include <QByteArray>
@@ -14,18 +15,18 @@ namespace kvelt::db {
 
 // 64 bytes: the whole content of Q7.q7wel before its separator, and the
 // stored "Work Well" of the application.
-struct SWellIdW {
-    static constexpr int kSize = 64;
-    QByteArray raw = QByteArray(kSize, '\0');
+class SWellIdW : public FixedRecord<64> {
+public:
+    using FixedRecord::FixedRecord;
+    static constexpr int kNumber = 0, kPad = 32, kTextUnits = 16;
 
-    QString number() const;
-    QString pad() const;
-    void setNumber(const QString &s);
-    void setPad(const QString &s);
+    QString number() const { return text(kNumber, kTextUnits); }
+    QString pad() const { return text(kPad, kTextUnits); }
+    void setNumber(const QString &s) { setText(kNumber, kTextUnits, s); }
+    void setPad(const QString &s) { setText(kPad, kTextUnits, s); }
     // Zeroes the record and fills both texts.
     static SWellIdW make(const QString &number, const QString &pad);
     static std::span<const FieldSpec> layout();
-    bool operator==(const SWellIdW &o) const { return raw == o.raw; }
 };
 
 inline constexpr int kWellFileSize = 68;

@@ -48,7 +48,7 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
         if (!wells.build(field.absoluteFilePath()) || wells.count() == 0)
             continue;
         a.setWorkWellField(field.fileName());
-        a.setWorkWellId(db::SWellIdW::make(wells.name(0), QString()).raw);
+        a.setWorkWellId(db::SWellIdW::make(wells.name(0), QString()).raw());
         a.setWorkWellSelected(true);
         chosen = true;
         break;

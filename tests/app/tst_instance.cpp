@@ -105,7 +105,7 @@ void TstInstance::restartKeepsWellAndDocuments()
         // The Plotting's well is the working well.
         const QDir well = QFileInfo(QFileInfo(plotting).absolutePath()).absoluteDir();
         a.setWorkWellField(QFileInfo(well.absolutePath()).dir().dirName());
-        a.setWorkWellId(db::SWellIdW::make(well.dirName(), QString()).raw);
+        a.setWorkWellId(db::SWellIdW::make(well.dirName(), QString()).raw());
         a.setWorkWellSelected(true);
         ScriptedInteraction ui;
         ScopedInteraction scoped(&ui);

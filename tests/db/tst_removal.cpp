@@ -94,7 +94,7 @@ void chooseWorkingWell(const DemoWell &w)
 {
     AppContext &a = AppContext::instance();
     a.setWorkWellField(w.field);
-    a.setWorkWellId(db::SWellIdW::make(w.number, QString()).raw);
+    a.setWorkWellId(db::SWellIdW::make(w.number, QString()).raw());
     a.setWorkWellSelected(true);
 }
 

@@ -288,7 +288,7 @@ void TstLasDialogs::bothCommandsInTheProgram()
     // The demo well 101 of the first field becomes the working well.
     const QString field = referenceData().fields().at(0);
     a.setWorkWellField(field);
-    a.setWorkWellId(db::SWellIdW::make(QStringLiteral("101"), QStringLiteral("12")).raw);
+    a.setWorkWellId(db::SWellIdW::make(QStringLiteral("101"), QStringLiteral("12")).raw());
     a.setWorkWellSelected(true);
     CommandRegistry::instance().notifyChanged();
     w->refreshCommandState();

@@ -86,7 +86,7 @@ void TstBanner::fillOpenAndListFromTheMenu()
     db::SWellIdW id;
     QVERIFY(db::readWellFile(QFileInfo(wellDir).absolutePath(), QFileInfo(wellDir).fileName(), false, &id));
     a.setWorkWellField(QFileInfo(QFileInfo(wellDir).absolutePath()).fileName());
-    a.setWorkWellId(id.raw);
+    a.setWorkWellId(id.raw());
     a.setWorkWellSelected(true);
     QVERIFY(reg.isEnabled(cmd::BannerFill) && reg.isEnabled(cmd::BannerOpen) && reg.isEnabled(cmd::OfficeDocuments));
 
@@ -158,7 +158,7 @@ void TstBanner::fillOpenAndListFromTheMenu()
         const QString empty = joinPath(QFileInfo(wellDir).absolutePath(), QStringLiteral("77"));
         QVERIFY(QDir().mkpath(empty));
         QVERIFY(db::writeWellFile(QFileInfo(wellDir).absolutePath(), db::SWellIdW::make(QStringLiteral("77"), QString())));
-        a.setWorkWellId(db::SWellIdW::make(QStringLiteral("77"), QString()).raw);
+        a.setWorkWellId(db::SWellIdW::make(QStringLiteral("77"), QString()).raw());
         QVERIFY(reg.execute(cmd::BannerFill));
     }
     QCOMPARE(ui.texts(), (QStringList{msg(56500), msg(56400), msg(16402)}));

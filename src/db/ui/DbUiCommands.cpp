@@ -56,7 +56,7 @@ void chooseWorkWell(QWidget *main)
     if (a.workWellSelected() && (field != a.workWellField() || id.number() != a.workWellNumber()) && !closeDocumentsForNewWell())
         return;
     a.setWorkWellField(field);
-    a.setWorkWellId(id.raw);
+    a.setWorkWellId(id.raw());
     a.setWorkWellSelected(true);
     main->setWindowTitle(workWellTitle(field, id.number()));
     CommandRegistry::instance().notifyChanged();
