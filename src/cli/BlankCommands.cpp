@@ -47,18 +47,18 @@ int dump(const QStringList &raw)
         o[QStringLiteral("file")] = path;
         o[QStringLiteral("legacy")] = shownLegacy;
         o[QStringLiteral("converted")] = converted;
-        o[QStringLiteral("viewHeader")] = layoutToJson(v.head.raw, SBlnViewHeadW::layout());
+        o[QStringLiteral("viewHeader")] = layoutToJson(v.head.raw(), SBlnViewHeadW::layout());
         QJsonArray entries;
         for (const SINF_CRVW &e : v.entries)
-            entries.append(layoutToJson(e.raw, SINF_CRVW::layout()));
+            entries.append(layoutToJson(e.raw(), SINF_CRVW::layout()));
         o[QStringLiteral("entries")] = entries;
         printJson(o);
         return kOk;
     }
     QString t = QStringLiteral("file = %1%2\n").arg(path, shownLegacy ? QStringLiteral(" (legacy)") : converted ? QStringLiteral(" (converted)") : QString());
-    t += QStringLiteral("view header:\n") + layoutToText(v.head.raw, SBlnViewHeadW::layout(), 0, QStringLiteral("  "));
+    t += QStringLiteral("view header:\n") + layoutToText(v.head.raw(), SBlnViewHeadW::layout(), 0, QStringLiteral("  "));
     for (size_t i = 0; i < v.entries.size(); ++i)
-        t += QStringLiteral("entry %1:\n").arg(i) + layoutToText(v.entries[i].raw, SINF_CRVW::layout(), 0, QStringLiteral("  "));
+        t += QStringLiteral("entry %1:\n").arg(i) + layoutToText(v.entries[i].raw(), SINF_CRVW::layout(), 0, QStringLiteral("  "));
     out(t);
     return kOk;
 }

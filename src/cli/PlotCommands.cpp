@@ -46,7 +46,7 @@ const char *kUsageText =
 
 QJsonObject primToJson(const SPrimPlnW &p)
 {
-    QJsonObject o = layoutToJson(p.raw, SPrimPlnW::layout());
+    QJsonObject o = layoutToJson(p.raw(), SPrimPlnW::layout());
     o[QStringLiteral("text")] = p.text;
     return o;
 }
@@ -82,12 +82,12 @@ int dump(const QStringList &raw)
         QJsonObject o;
         o[QStringLiteral("file")] = path;
         o[QStringLiteral("legacy")] = legacy && !a.flag(QStringLiteral("--convert"));
-        o[QStringLiteral("viewHeader")] = layoutToJson(d.view.head.raw, SBlnViewHeadW::layout());
+        o[QStringLiteral("viewHeader")] = layoutToJson(d.view.head.raw(), SBlnViewHeadW::layout());
         QJsonArray entries, curves, prims;
         for (const SINF_CRVW &e : d.view.entries)
-            entries.append(layoutToJson(e.raw, SINF_CRVW::layout()));
+            entries.append(layoutToJson(e.raw(), SINF_CRVW::layout()));
         for (const SCrvPlnW &c : d.curves)
-            curves.append(layoutToJson(c.raw, SCrvPlnW::layout()));
+            curves.append(layoutToJson(c.raw(), SCrvPlnW::layout()));
         for (const SPrimPlnW &p : d.primitives)
             prims.append(primToJson(p));
         o[QStringLiteral("entries")] = entries;
@@ -99,14 +99,14 @@ int dump(const QStringList &raw)
     }
     QString t;
     t += QStringLiteral("file = %1%2\n").arg(path, legacy && !a.flag(QStringLiteral("--convert")) ? QStringLiteral(" (legacy)") : QString());
-    t += QStringLiteral("view header:\n") + layoutToText(d.view.head.raw, SBlnViewHeadW::layout(), 0, QStringLiteral("  "));
+    t += QStringLiteral("view header:\n") + layoutToText(d.view.head.raw(), SBlnViewHeadW::layout(), 0, QStringLiteral("  "));
     for (size_t i = 0; i < d.view.entries.size(); ++i)
-        t += QStringLiteral("entry %1:\n").arg(i) + layoutToText(d.view.entries[i].raw, SINF_CRVW::layout(), 0, QStringLiteral("  "));
+        t += QStringLiteral("entry %1:\n").arg(i) + layoutToText(d.view.entries[i].raw(), SINF_CRVW::layout(), 0, QStringLiteral("  "));
     for (size_t i = 0; i < d.curves.size(); ++i)
-        t += QStringLiteral("curve %1:\n").arg(i) + layoutToText(d.curves[i].raw, SCrvPlnW::layout(), 0, QStringLiteral("  "));
+        t += QStringLiteral("curve %1:\n").arg(i) + layoutToText(d.curves[i].raw(), SCrvPlnW::layout(), 0, QStringLiteral("  "));
     t += QStringLiteral("research = %1\n").arg(d.researchName);
     for (size_t i = 0; i < d.primitives.size(); ++i)
-        t += QStringLiteral("primitive %1:\n").arg(i) + layoutToText(d.primitives[i].raw, SPrimPlnW::layout(), 0, QStringLiteral("  "))
+        t += QStringLiteral("primitive %1:\n").arg(i) + layoutToText(d.primitives[i].raw(), SPrimPlnW::layout(), 0, QStringLiteral("  "))
              + QStringLiteral("  text = %1\n").arg(d.primitives[i].text);
     out(t);
     return kOk;

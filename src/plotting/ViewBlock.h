@@ -12,6 +12,7 @@ using research::kMaxCells;
 using research::kMaxLevels;
 using research::kMaxViewEntries;
 using research::SBlnViewHeadW;
+using research::SINF_CRVA;
 using research::SINF_CRVW;
 using research::StripCellMap;
 using research::ViewBlockError;

@@ -8,36 +8,35 @@ namespace kvelt::research {
 
 namespace {
 
+using H = SBlnViewHeadW;
 constexpr FieldSpec kHeadLayout[] = {
-    {"entries", 0, 4, FieldKind::U32},
-    {"reserved4", 4, 4, FieldKind::Reserved},
-    {"levels", 8, 4, FieldKind::U32},
-    {"strips", 12, 4, FieldKind::U32},
-    {"screenStrips", 16, 4, FieldKind::U32},
-    {"depthPosition", 20, 4, FieldKind::U32},
-    {"divisions", 24, 4, FieldKind::U32},
-    {"reserved28", 28, 16, FieldKind::Reserved},
+    {"entries", H::kCount, 4, FieldKind::U32},
+    {"reserved4", H::kReserved4, 4, FieldKind::Reserved},
+    {"levels", H::kLevels, 4, FieldKind::U32},
+    {"strips", H::kStrips, 4, FieldKind::U32},
+    {"screenStrips", H::kScreenStrips, 4, FieldKind::U32},
+    {"depthPosition", H::kDepthPos, 4, FieldKind::U32},
+    {"divisions", H::kDivisions, 4, FieldKind::U32},
+    {"reserved28", H::kReserved28, H::kSize - H::kReserved28, FieldKind::Reserved},
 };
 static_assert(layoutCovers(kHeadLayout, SBlnViewHeadW::kSize));
 
+using E = SINF_CRVW;
 constexpr FieldSpec kEntryLayout[] = {
-    {"name", 0, 72, FieldKind::Utf16},
-    {"mnemonic", 72, 8, FieldKind::Utf16},
-    {"left", 80, 4, FieldKind::I32},
-    {"width", 84, 4, FieldKind::I32},
-    {"vector", 88, 4, FieldKind::U32},
-    {"kept92", 92, 4, FieldKind::Hex},
-    {"level", 96, 4, FieldKind::U32},
-    {"scale", 100, 4, FieldKind::I32},
-    {"offset", 104, 4, FieldKind::I32},
-    {"shift", 108, 4, FieldKind::I32},
-    {"kept112", 112, 4, FieldKind::Hex},
-    {"colour", 116, 4, FieldKind::U32},
+    {"name", E::kName, 2 * E::kNameUnits, FieldKind::Utf16},
+    {"mnemonic", E::kMnemonic, 2 * E::kMnemonicUnits, FieldKind::Utf16},
+    {"left", E::kLeft, 4, FieldKind::I32},
+    {"width", E::kWidth, 4, FieldKind::I32},
+    {"vector", E::kVector, 4, FieldKind::U32},
+    {"kept92", E::kKept92, 4, FieldKind::Hex},
+    {"level", E::kLevel, 4, FieldKind::U32},
+    {"scale", E::kScale, 4, FieldKind::I32},
+    {"offset", E::kOffset, 4, FieldKind::I32},
+    {"shift", E::kShift, 4, FieldKind::I32},
+    {"kept112", E::kKept112, 4, FieldKind::Hex},
+    {"colour", E::kColour, 4, FieldKind::U32},
 };
 static_assert(layoutCovers(kEntryLayout, SINF_CRVW::kSize));
-
-int fieldBits(const QByteArray &raw, int off, int hi) { return int(bitsOf(getU32(raw, off), 0, hi)); }
-void putBits(QByteArray &raw, int off, int hi, int v) { setU32(raw, off, withBits(getU32(raw, off), 0, hi, std::uint32_t(v))); }
 
 } // namespace
 
@@ -54,56 +53,24 @@ SBlnViewHeadW SBlnViewHeadW::makeDefault()
     return h;
 }
 
-std::uint32_t SBlnViewHeadW::count() const { return getU32(raw, 0); }
-void SBlnViewHeadW::setCount(std::uint32_t n) { setU32(raw, 0, n); }
-int SBlnViewHeadW::levels() const { return fieldBits(raw, 8, 3); }
-void SBlnViewHeadW::setLevels(int v) { putBits(raw, 8, 3, v); }
-int SBlnViewHeadW::strips() const { return fieldBits(raw, 12, 5); }
-void SBlnViewHeadW::setStrips(int v) { putBits(raw, 12, 5, v); }
-int SBlnViewHeadW::screenStrips() const { return fieldBits(raw, 16, 5); }
-void SBlnViewHeadW::setScreenStrips(int v) { putBits(raw, 16, 5, v); }
-int SBlnViewHeadW::depthPos() const { return fieldBits(raw, 20, 5); }
-void SBlnViewHeadW::setDepthPos(int v) { putBits(raw, 20, 5, v); }
-int SBlnViewHeadW::divisions() const { return fieldBits(raw, 24, 3); }
-void SBlnViewHeadW::setDivisions(int v) { putBits(raw, 24, 3, v); }
 std::span<const FieldSpec> SBlnViewHeadW::layout() { return kHeadLayout; }
 
 // --- curve view entry ---------------------------------------------------------
 
-QString SINF_CRVW::name() const { return getUtf16(raw, 0, 36); }
-void SINF_CRVW::setName(const QString &s) { setUtf16(raw, 0, s, 36); }
-QString SINF_CRVW::mnemonic() const { return getUtf16(raw, 72, 4); }
-void SINF_CRVW::setMnemonic(const QString &s) { setUtf16(raw, 72, s, 4); }
-std::int32_t SINF_CRVW::left() const { return getI32(raw, 80); }
-void SINF_CRVW::setLeft(std::int32_t v) { setI32(raw, 80, v); }
-std::int32_t SINF_CRVW::width() const { return getI32(raw, 84); }
-void SINF_CRVW::setWidth(std::int32_t v) { setI32(raw, 84, v); }
-std::uint32_t SINF_CRVW::vectorWord() const { return getU32(raw, 88); }
-void SINF_CRVW::setVectorWord(std::uint32_t v) { setU32(raw, 88, v); }
-int SINF_CRVW::level() const { return fieldBits(raw, 96, 3); }
-void SINF_CRVW::setLevel(int v) { putBits(raw, 96, 3, v); }
-std::int32_t SINF_CRVW::scale() const { return getI32(raw, 100); }
-void SINF_CRVW::setScale(std::int32_t v) { setI32(raw, 100, v); }
-std::int32_t SINF_CRVW::offset() const { return getI32(raw, 104); }
-void SINF_CRVW::setOffset(std::int32_t v) { setI32(raw, 104, v); }
-std::int32_t SINF_CRVW::shift() const { return getI32(raw, 108); }
-void SINF_CRVW::setShift(std::int32_t v) { setI32(raw, 108, v); }
-std::uint32_t SINF_CRVW::colour() const { return getU32(raw, 116); }
-void SINF_CRVW::setColour(std::uint32_t v) { setU32(raw, 116, v); }
 std::span<const FieldSpec> SINF_CRVW::layout() { return kEntryLayout; }
 
 SINF_CRVW SINF_CRVW::fromLegacy(const QByteArray &legacy)
 {
     SINF_CRVW e;
     ByteReader r(legacy);
-    e.setName(r.cp1251(36));
-    e.setMnemonic(r.cp1251(4));
-    e.setLeft(getI32(legacy, 40));
-    e.setWidth(getI32(legacy, 44));
-    e.setScale(getI32(legacy, 60));
-    e.setOffset(getI32(legacy, 64));
-    e.setColour(getU32(legacy, 76));
-    e.setLevel(int(getU32(legacy, 56) & 0xF));
+    e.setName(r.cp1251(SINF_CRVA::kNameSize));
+    e.setMnemonic(r.cp1251(SINF_CRVA::kMnemonicSize));
+    e.setLeft(getI32(legacy, SINF_CRVA::kLeft));
+    e.setWidth(getI32(legacy, SINF_CRVA::kWidth));
+    e.setScale(getI32(legacy, SINF_CRVA::kScale));
+    e.setOffset(getI32(legacy, SINF_CRVA::kOffset));
+    e.setColour(getU32(legacy, SINF_CRVA::kColour));
+    e.setLevel(int(bitsOf(getU32(legacy, SINF_CRVA::kLevel), 0, SINF_CRVW::kLevelHigh)));
     return e;
 }
 
@@ -157,7 +124,7 @@ ViewBlockError BlankView::read(ByteReader &r, bool legacy)
 {
     if (!r.has(SBlnViewHeadW::kSize))
         return ViewBlockError::Truncated;
-    head.raw = r.bytes(SBlnViewHeadW::kSize);
+    head.read(r);
     const std::int64_t n = head.count();
     if (n > kMaxViewEntries)
         return ViewBlockError::TooManyEntries;
@@ -168,13 +135,9 @@ ViewBlockError BlankView::read(ByteReader &r, bool legacy)
     entries.reserve(size_t(n));
     for (std::int64_t i = 0; i < n; ++i) {
         const QByteArray raw = r.bytes(entrySize);
-        SINF_CRVW e;
-        if (legacy)
-            e = SINF_CRVW::fromLegacy(raw);
-        else
-            e.raw = raw;
+        SINF_CRVW e = legacy ? SINF_CRVW::fromLegacy(raw) : SINF_CRVW(raw);
         const std::int64_t left = e.left(), width = e.width();
-        const int level = int(getU32(e.raw, 96) & 0xF);
+        const int level = e.level();
         if (left < 0 || left > kMaxCells - 1 || width < 1 || left + width > kMaxCells || level > kMaxLevels - 1)
             return ViewBlockError::BadEntry;
         entries.push_back(std::move(e));
@@ -191,9 +154,9 @@ void BlankView::write(ByteWriter &w) const
 {
     SBlnViewHeadW h = head;
     h.setCount(std::uint32_t(entries.size()));
-    w.bytes(h.raw);
+    h.write(w);
     for (const SINF_CRVW &e : entries)
-        w.bytes(e.raw);
+        e.write(w);
 }
 
 void BlankView::fitHeaderToEntries()

@@ -18,6 +18,7 @@
 // Both records keep their raw bytes, so reserved words survive byte for
 // byte.
 
+#include "base/FixedRecord.h"
 #include "base/RecordLayout.h"
 
 #include <QByteArray>
@@ -38,23 +39,27 @@ inline constexpr int kMaxLevels = 8;
 inline constexpr int kMaxCells = 51;
 inline constexpr int kMaxViewEntries = 400;
 
-struct SBlnViewHeadW {
-    static constexpr int kSize = 44;
-    QByteArray raw = QByteArray(kSize, '\0');
+class SBlnViewHeadW : public FixedRecord<44> {
+public:
+    using FixedRecord::FixedRecord;
+    static constexpr int kCount = 0, kReserved4 = 4, kLevels = 8, kStrips = 12, kScreenStrips = 16;
+    static constexpr int kDepthPos = 20, kDivisions = 24, kReserved28 = 28;
+    // Highest bit of each small count in its word.
+    static constexpr int kLevelsHigh = 3, kStripsHigh = 5, kDivisionsHigh = 3;
 
     static SBlnViewHeadW makeDefault();
-    std::uint32_t count() const;
-    void setCount(std::uint32_t n);
-    int levels() const;
-    void setLevels(int v);
-    int strips() const;
-    void setStrips(int v);
-    int screenStrips() const;
-    void setScreenStrips(int v);
-    int depthPos() const;
-    void setDepthPos(int v);
-    int divisions() const;
-    void setDivisions(int v);
+    std::uint32_t count() const { return word(kCount); }
+    void setCount(std::uint32_t n) { setWord(kCount, n); }
+    int levels() const { return int(bits(kLevels, 0, kLevelsHigh)); }
+    void setLevels(int v) { setBits(kLevels, 0, kLevelsHigh, std::uint32_t(v)); }
+    int strips() const { return int(bits(kStrips, 0, kStripsHigh)); }
+    void setStrips(int v) { setBits(kStrips, 0, kStripsHigh, std::uint32_t(v)); }
+    int screenStrips() const { return int(bits(kScreenStrips, 0, kStripsHigh)); }
+    void setScreenStrips(int v) { setBits(kScreenStrips, 0, kStripsHigh, std::uint32_t(v)); }
+    int depthPos() const { return int(bits(kDepthPos, 0, kStripsHigh)); }
+    void setDepthPos(int v) { setBits(kDepthPos, 0, kStripsHigh, std::uint32_t(v)); }
+    int divisions() const { return int(bits(kDivisions, 0, kDivisionsHigh)); }
+    void setDivisions(int v) { setBits(kDivisions, 0, kDivisionsHigh, std::uint32_t(v)); }
     static std::span<const FieldSpec> layout();
 };
 
@@ -62,41 +67,53 @@ struct SBlnViewHeadW {
 //   0 name W[36]  72 mnemonic W[4]  80 left strip  84 width  88 vector word
 //   92 kept  96 level bits 0-3  100 scale  104 offset  108 depth shift (cm)
 //   112 kept  116 colour (COLORREF 0x00BBGGRR)
-struct SINF_CRVW {
-    static constexpr int kSize = 120;
+class SINF_CRVW : public FixedRecord<120> {
+public:
+    using FixedRecord::FixedRecord;
     static constexpr int kLegacySize = 80;
-    QByteArray raw = QByteArray(kSize, '\0');
+    static constexpr int kName = 0, kNameUnits = 36, kMnemonic = 72, kMnemonicUnits = 4;
+    static constexpr int kLeft = 80, kWidth = 84, kVector = 88, kKept92 = 92, kLevel = 96;
+    static constexpr int kScale = 100, kOffset = 104, kShift = 108, kKept112 = 112, kColour = 116;
+    static constexpr int kLevelHigh = 3; // the level is bits 0-3 of its word
 
-    QString name() const;
-    void setName(const QString &s);
-    QString mnemonic() const;
-    void setMnemonic(const QString &s);
-    std::int32_t left() const;
-    void setLeft(std::int32_t v);
-    std::int32_t width() const;
-    void setWidth(std::int32_t v);
-    std::uint32_t vectorWord() const;
-    void setVectorWord(std::uint32_t v);
+    QString name() const { return text(kName, kNameUnits); }
+    void setName(const QString &s) { setText(kName, kNameUnits, s); }
+    QString mnemonic() const { return text(kMnemonic, kMnemonicUnits); }
+    void setMnemonic(const QString &s) { setText(kMnemonic, kMnemonicUnits, s); }
+    std::int32_t left() const { return std::int32_t(word(kLeft)); }
+    void setLeft(std::int32_t v) { setWord(kLeft, std::uint32_t(v)); }
+    std::int32_t width() const { return std::int32_t(word(kWidth)); }
+    void setWidth(std::int32_t v) { setWord(kWidth, std::uint32_t(v)); }
+    std::uint32_t vectorWord() const { return word(kVector); }
+    void setVectorWord(std::uint32_t v) { setWord(kVector, v); }
     // A vector entry (bit 31 of the vector word) and its component count
     // (bits 0-15).
     bool isVector() const { return (vectorWord() & 0x80000000u) != 0; }
     int vectorComponents() const { return int(vectorWord() & 0xFFFFu); }
-    int level() const;
-    void setLevel(int v);
-    std::int32_t scale() const;
-    void setScale(std::int32_t v);
-    std::int32_t offset() const;
-    void setOffset(std::int32_t v);
-    std::int32_t shift() const;
-    void setShift(std::int32_t v);
-    std::uint32_t colour() const;
-    void setColour(std::uint32_t v);
+    int level() const { return int(bits(kLevel, 0, kLevelHigh)); }
+    void setLevel(int v) { setBits(kLevel, 0, kLevelHigh, std::uint32_t(v)); }
+    std::int32_t scale() const { return std::int32_t(word(kScale)); }
+    void setScale(std::int32_t v) { setWord(kScale, std::uint32_t(v)); }
+    std::int32_t offset() const { return std::int32_t(word(kOffset)); }
+    void setOffset(std::int32_t v) { setWord(kOffset, std::uint32_t(v)); }
+    std::int32_t shift() const { return std::int32_t(word(kShift)); }
+    void setShift(std::int32_t v) { setWord(kShift, std::uint32_t(v)); }
+    std::uint32_t colour() const { return word(kColour); }
+    void setColour(std::uint32_t v) { setWord(kColour, v); }
+    // The word at 92, kept as read and shown by dumps.
+    std::uint32_t kept92() const { return word(kKept92); }
+    void setKept92(std::uint32_t v) { setWord(kKept92, v); }
 
-    // The legacy 80-byte entry: name char[36], mnemonic char[4], the words
-    // at 40, 44, 60, 64 and 76 become 80, 84, 100, 104 and 116, the low four
-    // bits of the word at 56 the level.
+    // The legacy 80-byte entry (SINF_CRVA below): name char[36], mnemonic
+    // char[4], left, width, scale, offset and colour, the low four bits of
+    // its level word the level.
     static SINF_CRVW fromLegacy(const QByteArray &legacy);
     static std::span<const FieldSpec> layout();
+};
+
+struct SINF_CRVA {
+    static constexpr int kName = 0, kNameSize = 36, kMnemonic = 36, kMnemonicSize = 4;
+    static constexpr int kLeft = 40, kWidth = 44, kLevel = 56, kScale = 60, kOffset = 64, kColour = 76;
 };
 
 // Map of 8 levels x 51 cells: the number (index + 1) of the curve in a

@@ -45,7 +45,7 @@ BlankView threeEntries()
                  entry(QStringLiteral("Resistivity"), QStringLiteral("ILR"), 2, 2, 0),
                  entry(QStringLiteral("SP"), QStringLiteral("SP"), 2, 2, 1)};
     v.fitHeaderToEntries();
-    setU32(v.entries[1].raw, 92, 0xA5A5A5A5); // a kept word survives
+    v.entries[1].setKept92(0xA5A5A5A5); // a kept word survives
     return v;
 }
 
@@ -57,22 +57,22 @@ QByteArray legacyTwoEntries()
     BlankView v;
     v.head.setCount(2);
     v.head.setStrips(3);
-    w.bytes(v.head.raw);
+    v.head.write(w);
     const struct {
         const char16_t *name;
         const char *mnemonic;
         int left;
     } rows[] = {{u"Гамма-каротаж", "GR", 1}, {u"Кажущееся сопротивление", "ILR", 2}};
     for (const auto &r : rows) {
-        QByteArray e(80, '\0');
+        QByteArray e(SINF_CRVW::kLegacySize, '\0');
         const QByteArray name = encodeCp1251(QString::fromUtf16(r.name));
-        e.replace(0, int(name.size()), name);
-        e.replace(36, int(qstrlen(r.mnemonic)), r.mnemonic);
-        setI32(e, 40, r.left);
-        setI32(e, 44, 1);
-        setU32(e, 56, 0x30 | 1); // level 1 in the low four bits
-        setI32(e, 60, 50 * 10000);
-        setU32(e, 76, 0x0000FF);
+        e.replace(SINF_CRVA::kName, int(name.size()), name);
+        e.replace(SINF_CRVA::kMnemonic, int(qstrlen(r.mnemonic)), r.mnemonic);
+        setI32(e, SINF_CRVA::kLeft, r.left);
+        setI32(e, SINF_CRVA::kWidth, 1);
+        setU32(e, SINF_CRVA::kLevel, 0x30 | 1); // level 1 in the low four bits
+        setI32(e, SINF_CRVA::kScale, 50 * 10000);
+        setU32(e, SINF_CRVA::kColour, 0x0000FF);
         w.bytes(e);
     }
     writeSeparator(w);
@@ -104,7 +104,7 @@ TEST(BlankFile, ConformsToTheFormatRules)
                                   },
                                   [&] { return writeBlankFile(path, back); }, msgf(MsgId::FileInvalid, {path})};
     kvelt::test::expectRoundTripKeepsEveryByte(format, good);
-    EXPECT_EQ(getU32(back.entries[1].raw, 92), 0xA5A5A5A5u);
+    EXPECT_EQ(back.entries[1].kept92(), 0xA5A5A5A5u);
     kvelt::test::expectDamagedRefused(format, good,
                                {kvelt::test::droppedTail(1),
                                 {"one byte more", [](QByteArray b) { return b + '\0'; }},

@@ -162,7 +162,7 @@ QByteArray legacyBytes(const RunRecordHead &h, const QByteArray &frames)
     }
     w.bytes(frames);
     writeSeparator(w);
-    w.bytes(h.view.head.raw);
+    h.view.head.write(w);
     for (const SINF_CRVW &e : h.view.entries) {
         w.cp1251(e.name(), 36);
         w.cp1251(e.mnemonic(), 4);
