@@ -19,11 +19,6 @@ namespace {
 constexpr int kMsgDepthCaption = 12056; // "Depth,m"
 constexpr int kBigText = 4000;
 
-// Well construction words of the Research information record.
-constexpr int kPumpTubeEnd = 144;
-constexpr int kBottomHole = 148;
-constexpr int kWallPacker = 152;
-
 QPolygon triangle(int tipX, int tipY, int baseX0, int baseY0, int baseX1, int baseY1)
 {
     QPolygon t;
@@ -249,7 +244,7 @@ void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
             p.drawPolygon(triangle(R, y, R - cw, y - cw / 2, R - cw, y + cw / 2));
         }
     }
-    const std::int64_t pump = info.word(kPumpTubeEnd);
+    const std::int64_t pump = info.tubeEndCm();
     if (pump != 0 && pump > wt && pump < wb + 2 * den) {
         const int y = g.depthToY(pump);
         QPolygon s;
@@ -257,7 +252,7 @@ void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
           << QPoint(R - (cw + cw / 2), y) << QPoint(R - cw, y - ch / 2) << QPoint(R - cw, y - 2 * ch - 1);
         p.drawPolygon(s);
     }
-    const std::int64_t packer = info.word(kWallPacker);
+    const std::int64_t packer = info.packerDepthCm();
     if (packer != 0 && packer > wt && packer < wb + 2 * den) {
         const int y = g.depthToY(packer);
         const int y0 = std::min(g.depthToY(packer - 100), y - 3);
@@ -265,7 +260,7 @@ void CQ7PlnPaint::drawWellConstruction(QPainter &p, const ViewGeometry &g) const
         p.drawRect(QRect(QPoint(R - cw / 2, y0), QPoint(R, y)));
         p.setBrush(black);
     }
-    const std::int64_t bottomHole = info.word(kBottomHole);
+    const std::int64_t bottomHole = info.bottomHoleCm();
     if (bottomHole != 0 && bottomHole > wt - den && bottomHole < wb) {
         const int y = g.depthToY(bottomHole) + ch / 4;
         p.fillRect(QRect(R - (cw + cw / 2), y - cw / 2, cw + cw / 2 + 1, std::max(1, cw)), black);
