@@ -141,7 +141,7 @@ void CQ7PlnDoc::loadCurves(const QString &wellDir)
 {
     m_wellDir = wellDir;
     for (SCrvPlnW &c : m_data.curves) {
-        setU32(c.raw, 168, 0); // the in-memory slot
+        c.clearValuesSlot();
         c.values.clear();
         c.loaded = false;
         const QString research = c.researchName(), run = c.runName();

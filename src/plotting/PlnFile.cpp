@@ -23,7 +23,7 @@ bool readPrimitives(ByteReader &r, bool legacy, std::vector<SPrimPlnW> *out)
         return false;
     std::vector<SPrimPlnW> prims(static_cast<size_t>(p));
     for (SPrimPlnW &pr : prims)
-        pr.raw = r.bytes(SPrimPlnW::kSize);
+        pr.read(r);
     const int unit = legacy ? 1 : 2;
     for (SPrimPlnW &pr : prims) {
         const std::int64_t len = pr.textLength();
@@ -66,7 +66,7 @@ PlnParse parsePlotting(const QByteArray &data, PlnFileData *out)
         return PlnParse::Invalid;
     d.curves.resize(size_t(n));
     for (SCrvPlnW &c : d.curves)
-        c.raw = r.bytes(SCrvPlnW::kSize);
+        c.read(r);
     if (!readSeparator(r) || !r.has(40))
         return PlnParse::Invalid;
     d.researchName = r.utf16(20);
@@ -106,15 +106,15 @@ QByteArray plottingBytes(const PlnFileData &data)
     view.write(w);
     writeSeparator(w);
     for (const SCrvPlnW &c : data.curves)
-        w.bytes(c.raw);
+        c.write(w);
     writeSeparator(w);
     w.utf16(data.researchName, 20);
     writeSeparator(w);
     w.u32(std::uint32_t(data.primitives.size()));
     for (const SPrimPlnW &p : data.primitives) {
-        QByteArray raw = p.raw;
-        setI32(raw, 56, p.text.isEmpty() && p.textLength() == 0 ? 0 : std::int32_t(p.text.size() + 1));
-        w.bytes(raw);
+        SPrimPlnW stored = p;
+        stored.setTextLength(p.text.isEmpty() && p.textLength() == 0 ? 0 : std::int32_t(p.text.size() + 1));
+        stored.write(w);
     }
     for (const SPrimPlnW &p : data.primitives) {
         if (p.text.isEmpty() && p.textLength() == 0)

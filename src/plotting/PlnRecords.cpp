@@ -11,20 +11,22 @@ namespace {
 
 // The Plotting's own fields after the 172 bytes of the database descriptor.
 constexpr FieldSpec kCurveTail[] = {
-    {"research", 172, 40, FieldKind::Utf16},
-    {"run", 212, 24, FieldKind::Utf16},
-    {"runLabel", 236, 16, FieldKind::Utf16},
+    {"research", SCrvPlnW::kResearch, 2 * SCrvPlnW::kResearchUnits, FieldKind::Utf16},
+    {"run", SCrvPlnW::kRun, 2 * SCrvPlnW::kRunUnits, FieldKind::Utf16},
+    {"runLabel", SCrvPlnW::kRunLabel, 2 * SCrvPlnW::kRunLabelUnits, FieldKind::Utf16},
 };
+static_assert(SCrvPlnW::kResearch == db::SCrvW::kSize && SCrvPlnW::kRunLabel + 2 * SCrvPlnW::kRunLabelUnits == SCrvPlnW::kSize);
 
 
+using P = SPrimPlnW;
 constexpr FieldSpec kPrimLayout[] = {
-    {"type", 0, 4, FieldKind::U32},
-    {"top", 4, 4, FieldKind::I32},
-    {"bottom", 8, 4, FieldKind::I32},
-    {"colour", 12, 4, FieldKind::U32},
-    {"reserved16", 16, 40, FieldKind::Reserved},
-    {"textLength", 56, 4, FieldKind::I32},
-    {"textSlot", 60, 4, FieldKind::Hex},
+    {"type", P::kType, 4, FieldKind::U32},
+    {"top", P::kTop, 4, FieldKind::I32},
+    {"bottom", P::kBottom, 4, FieldKind::I32},
+    {"colour", P::kColour, 4, FieldKind::U32},
+    {"reserved16", P::kReserved, P::kTextLength - P::kReserved, FieldKind::Reserved},
+    {"textLength", P::kTextLength, 4, FieldKind::I32},
+    {"textSlot", P::kTextSlot, 4, FieldKind::Hex},
 };
 static_assert(layoutCovers(kPrimLayout, SPrimPlnW::kSize));
 
@@ -32,7 +34,7 @@ static_assert(layoutCovers(kPrimLayout, SPrimPlnW::kSize));
 
 db::SCrvW SCrvPlnW::descriptor() const
 {
-    return db::SCrvW(raw);
+    return db::SCrvW(m_raw);
 }
 
 QString SCrvPlnW::mnemonic() const { return descriptor().mnemonic(); }
@@ -49,9 +51,9 @@ std::int32_t SCrvPlnW::step() const
 }
 std::int32_t SCrvPlnW::minValue() const { return descriptor().minValue(); }
 std::int32_t SCrvPlnW::maxValue() const { return descriptor().maxValue(); }
-QString SCrvPlnW::researchName() const { return getUtf16(raw, 172, 20); }
-QString SCrvPlnW::runName() const { return getUtf16(raw, 212, 12); }
-QString SCrvPlnW::runLabel() const { return getUtf16(raw, 236, 8); }
+QString SCrvPlnW::researchName() const { return text(kResearch, kResearchUnits); }
+QString SCrvPlnW::runName() const { return text(kRun, kRunUnits); }
+QString SCrvPlnW::runLabel() const { return text(kRunLabel, kRunLabelUnits); }
 void SCrvPlnW::setFlags(std::uint32_t v)
 {
     db::SCrvW d = descriptor();
@@ -70,14 +72,14 @@ void SCrvPlnW::setName(const QString &s)
     d.setName(s);
     setHead(d.head(), false);
 }
-void SCrvPlnW::setResearchName(const QString &s) { setUtf16(raw, 172, s, 20); }
-void SCrvPlnW::setRunName(const QString &s) { setUtf16(raw, 212, s, 12); }
-void SCrvPlnW::setRunLabel(const QString &s) { setUtf16(raw, 236, s, 8); }
+void SCrvPlnW::setResearchName(const QString &s) { setText(kResearch, kResearchUnits, s); }
+void SCrvPlnW::setRunName(const QString &s) { setText(kRun, kRunUnits, s); }
+void SCrvPlnW::setRunLabel(const QString &s) { setText(kRunLabel, kRunLabelUnits, s); }
 
 void SCrvPlnW::setHead(const QByteArray &head168, bool keepFlags)
 {
     const std::uint32_t own = flags();
-    raw.replace(0, kHeadSize, head168.left(kHeadSize).leftJustified(kHeadSize, '\0'));
+    m_raw.replace(0, kHeadSize, head168.left(kHeadSize).leftJustified(kHeadSize, '\0'));
     if (keepFlags)
         setFlags(own);
 }
@@ -89,26 +91,14 @@ bool SCrvPlnW::drawable() const
 
 SCrvPlnW SCrvPlnW::fromLegacy(const QByteArray &legacy)
 {
-    // The legacy descriptor: mnemonic char[4] at 0, name char[36] at 4,
-    // flags at 40, then n, top, bottom, offset, step, minimum, maximum.
-    ByteReader r(legacy);
-    db::SCrvW d;
-    d.setMnemonic(r.cp1251(4));
-    d.setName(r.cp1251(36));
-    d.setFlags(r.u32() & 0xC0000000u);
-    d.setCount(r.i32());
-    d.setTop(r.i32());
-    d.setBottom(r.i32());
-    d.setOffset(r.i32());
-    d.setStep(r.u32());
-    d.setMinValue(r.i32());
-    d.setMaxValue(r.i32());
+    // The legacy database descriptor, then char[20], char[12] and char[8]
+    // with the three names.
     SCrvPlnW c;
-    c.setHead(d.head(), false);
-    r.seek(132);
-    c.setResearchName(r.cp1251(20));
-    c.setRunName(r.cp1251(12));
-    c.setRunLabel(r.cp1251(8));
+    c.setHead(db::SCrvW::fromLegacy(legacy.left(db::kLegacyCurveSize)).head(), false);
+    ByteReader r(legacy, kLegacyNames);
+    c.setResearchName(r.cp1251(kResearchUnits));
+    c.setRunName(r.cp1251(kRunUnits));
+    c.setRunLabel(r.cp1251(kRunLabelUnits));
     return c;
 }
 
@@ -125,15 +115,6 @@ std::span<const FieldSpec> SCrvPlnW::layout()
     return table;
 }
 
-int SPrimPlnW::type() const { return int(getU32(raw, 0) & 0xFF); }
-void SPrimPlnW::setType(int t) { setU32(raw, 0, withBits(getU32(raw, 0), 0, 7, std::uint32_t(t))); }
-std::int32_t SPrimPlnW::top() const { return getI32(raw, 4); }
-void SPrimPlnW::setTop(std::int32_t v) { setI32(raw, 4, v); }
-std::int32_t SPrimPlnW::bottom() const { return getI32(raw, 8); }
-void SPrimPlnW::setBottom(std::int32_t v) { setI32(raw, 8, v); }
-std::uint32_t SPrimPlnW::colour() const { return getU32(raw, 12); }
-void SPrimPlnW::setColour(std::uint32_t v) { setU32(raw, 12, v); }
-std::int32_t SPrimPlnW::textLength() const { return getI32(raw, 56); }
 std::span<const FieldSpec> SPrimPlnW::layout() { return kPrimLayout; }
 
 } // namespace kvelt::plotting

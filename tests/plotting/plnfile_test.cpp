@@ -33,7 +33,9 @@ PlnFileData sample()
     p.setType(0);
     p.setTop(100200);
     p.text = QStringLiteral(u"<Т>\"Пласт\" <П2>");
-    setU32(p.raw, 20, 0xDEADBEEF); // a reserved word survives
+    QByteArray reserved = p.raw();
+    setU32(reserved, SPrimPlnW::kReserved + 4, 0xDEADBEEF); // a reserved word survives
+    p.setRaw(reserved);
     d.primitives.push_back(p);
     SPrimPlnW band;
     band.setType(7);
@@ -69,7 +71,7 @@ TEST(PlnFile, RoundTripIsByteExact)
     EXPECT_EQ(plottingBytes(back), bytes);
     ASSERT_EQ(back.primitives.size(), 2u);
     EXPECT_EQ(back.primitives[0].text, QStringLiteral(u"<Т>\"Пласт\" <П2>"));
-    EXPECT_EQ(getU32(back.primitives[0].raw, 20), 0xDEADBEEFu);
+    EXPECT_EQ(getU32(back.primitives[0].raw(), SPrimPlnW::kReserved + 4), 0xDEADBEEFu);
     EXPECT_EQ(back.curves[1].name(), QStringLiteral("Resistivity"));
     EXPECT_EQ(back.researchName, QStringLiteral("2024.03.10 09.26"));
 }
@@ -149,50 +151,50 @@ namespace {
 QByteArray legacyFile()
 {
     ByteWriter w;
-    QByteArray head(44, '\0');
-    setU32(head, 0, 1);
-    setU32(head, 8, 1);
-    setU32(head, 12, 3);
-    setU32(head, 16, 2);
-    setU32(head, 24, 5);
-    w.bytes(head);
-    QByteArray e(80, '\0');
+    SBlnViewHeadW head;
+    head.setCount(1);
+    head.setLevels(1);
+    head.setStrips(3);
+    head.setScreenStrips(2);
+    head.setDivisions(5);
+    head.write(w);
+    QByteArray e(SINF_CRVW::kLegacySize, '\0');
     ByteWriter ew(&e);
-    ew.cp1251(QStringLiteral(u"Гамма"), 36);
-    ew.cp1251(QStringLiteral("GR"), 4);
-    setI32(e, 40, 1);
-    setI32(e, 44, 2);
-    setU32(e, 56, 0x33);     // level 3 in the low bits
-    setI32(e, 60, 200000);
-    setI32(e, 64, 10000);
-    setU32(e, 76, 0x0000FF);
+    ew.cp1251(QStringLiteral(u"Гамма"), SINF_CRVA::kNameSize);
+    ew.cp1251(QStringLiteral("GR"), SINF_CRVA::kMnemonicSize);
+    setI32(e, SINF_CRVA::kLeft, 1);
+    setI32(e, SINF_CRVA::kWidth, 2);
+    setU32(e, SINF_CRVA::kLevel, 0x33); // level 3 in the low bits
+    setI32(e, SINF_CRVA::kScale, 200000);
+    setI32(e, SINF_CRVA::kOffset, 10000);
+    setU32(e, SINF_CRVA::kColour, 0x0000FF);
     w.bytes(e);
     writeSeparator(w);
-    QByteArray c(172, '\0');
+    QByteArray c(SCrvPlnW::kLegacySize, '\0');
     ByteWriter cw(&c);
-    cw.cp1251(QStringLiteral("GR"), 4);
-    cw.cp1251(QStringLiteral(u"Гамма"), 36);
-    setU32(c, 40, 0x80000001u);
-    setI32(c, 44, 11);     // n
-    setI32(c, 48, 150000); // top
-    setI32(c, 52, 150100); // bottom
-    setI32(c, 60, 10);     // step
-    setI32(c, 64, -5);
-    setI32(c, 68, 70000);
-    ByteWriter tail(&c, 132);
-    tail.cp1251(QStringLiteral("2024.03.10 09.26"), 20);
-    tail.cp1251(QStringLiteral("00.25.12"), 12);
-    tail.cp1251(QStringLiteral("00.25"), 8);
+    cw.cp1251(QStringLiteral("GR"), db::SCrvA::kMnemonicSize);
+    cw.cp1251(QStringLiteral(u"Гамма"), db::SCrvA::kNameSize);
+    setU32(c, db::SCrvA::kFlags, 0x80000001u);
+    setI32(c, db::SCrvA::kCount, 11);
+    setI32(c, db::SCrvA::kTop, 150000);
+    setI32(c, db::SCrvA::kBottom, 150100);
+    setI32(c, db::SCrvA::kStep, 10);
+    setI32(c, db::SCrvA::kMinimum, -5);
+    setI32(c, db::SCrvA::kMaximum, 70000);
+    ByteWriter tail(&c, SCrvPlnW::kLegacyNames);
+    tail.cp1251(QStringLiteral("2024.03.10 09.26"), SCrvPlnW::kResearchUnits);
+    tail.cp1251(QStringLiteral("00.25.12"), SCrvPlnW::kRunUnits);
+    tail.cp1251(QStringLiteral("00.25"), SCrvPlnW::kRunLabelUnits);
     w.bytes(c);
     writeSeparator(w);
     w.cp1251(QStringLiteral("2024.03.10 09.26"), 20);
     writeSeparator(w);
     w.u32(1);
     const QString t = QStringLiteral(u"<Т>\"Пласт\" <П2>");
-    QByteArray p(64, '\0');
-    setI32(p, 4, 150050);
-    setI32(p, 56, std::int32_t(t.size() + 1));
-    w.bytes(p);
+    SPrimPlnW p;
+    p.setTop(150050);
+    p.setTextLength(std::int32_t(t.size() + 1));
+    p.write(w);
     w.cp1251(t, int(t.size() + 1));
     return w.take();
 }
