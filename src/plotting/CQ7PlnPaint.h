@@ -130,6 +130,13 @@ private:
     QColor ink(std::uint32_t colorref) const;
     bool curveGeometry(const ViewGeometry &g, int curve, CurveTraceInput *in) const;
     void drawFill(QPainter &p, const ViewGeometry &g, const SPrimPlnW &prim, const ParsedPrimitive &pp) const;
+    struct PrimDraw;
+    void drawTextPrimitive(QPainter &p, const PrimDraw &d) const;
+    void drawArrowPrimitive(QPainter &p, const PrimDraw &d) const;
+    void drawLossPrimitive(QPainter &p, const PrimDraw &d) const;
+    void drawCrossFlowPrimitive(QPainter &p, const PrimDraw &d) const;
+    void drawCurvePointPrimitive(QPainter &p, const PrimDraw &d) const;
+    void drawBandPrimitive(QPainter &p, const PrimDraw &d) const;
 
     const CQ7PlnDoc *m_doc;
     PlotStyle m_style;
