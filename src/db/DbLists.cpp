@@ -54,7 +54,7 @@ bool CList_Item::enumerate(const QString &dir, Kind kind, const QStringList &pat
     QuietErrors quiet;
     for (const QString &e : entries)
         if (nameRule(e))
-            accepted(e);
+            takeEntry(e);
     return true;
 }
 
@@ -89,9 +89,13 @@ bool CListFld::build(const QString &dbRoot, const QStringList &fieldList)
 
 // ---------------------------------------------------------------- wells
 
-bool CListWel::nameRule(const QString &name) const
+bool CListWel::nameRule(const QString &name) const { return name.size() < m_nameLength; }
+
+bool CListWel::takeEntry(const QString &name)
 {
-    return name.size() < m_nameLength && checkWellFolder(m_path, name);
+    if (!checkWellFolder(m_path, name))
+        return false;
+    return CList_Item::takeEntry(name);
 }
 
 bool CListWel::build(const QString &fieldDir)
@@ -101,18 +105,17 @@ bool CListWel::build(const QString &fieldDir)
 
 // ---------------------------------------------------------------- Researches
 
-bool CListRes::nameRule(const QString &name) const
-{
-    if (name.size() != m_nameLength)
-        return false;
-    research::ResearchInfo record;
-    return readResearchRecord(m_path, name, true, &record, &m_lastStart);
-}
+bool CListRes::nameRule(const QString &name) const { return name.size() == m_nameLength; }
 
-void CListRes::accepted(const QString &name)
+bool CListRes::takeEntry(const QString &name)
 {
+    research::ResearchInfo record;
+    QDateTime start;
+    if (!readResearchRecord(m_path, name, true, &record, &start))
+        return false;
     m_names.append(name);
-    m_starts.push_back(m_lastStart);
+    m_starts.push_back(start);
+    return true;
 }
 
 bool CListRes::build(const QString &wellDir)
@@ -125,32 +128,31 @@ QDateTime CListRes::start(int i) const { return i >= 0 && size_t(i) < m_starts.s
 
 // ---------------------------------------------------------------- Runs
 
-bool CListLog::nameRule(const QString &name) const
-{
-    if (name.size() != m_nameLength)
-        return false;
-    SRunInfoW info;
-    if (!readRunInfo(joinPath(m_path, name), true, &info))
-        return false;
-    m_lastHeader = info.header();
-    return true;
-}
+QByteArray CListRunHeaders::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
 
-void CListLog::accepted(const QString &name) { append(name, m_lastHeader); }
-
-void CListLog::append(const QString &name, const QByteArray &header)
+void CListRunHeaders::appendWithHeader(const QString &name, const QByteArray &header)
 {
     m_names.append(name);
     m_headers.push_back(header);
 }
 
+bool CListLog::nameRule(const QString &name) const { return name.size() == m_nameLength; }
+
+bool CListLog::takeEntry(const QString &name)
+{
+    SRunInfoW info;
+    if (!readRunInfo(joinPath(m_path, name), true, &info))
+        return false;
+    append(name, info.header());
+    return true;
+}
+
 bool CListLog::build(const QString &researchDir)
 {
-    m_headers.clear();
+    clearHeaders();
     return enumerate(researchDir, Kind::Folders, {}, msgf(DbMsg::ResearchNotAccessible, {researchDir}));
 }
 
-QByteArray CListLog::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
 QString CListLog::displayName(int i) const { return runDisplayNameOfHeader(header(i)); }
 
 // ---------------------------------------------------------------- run records
@@ -160,27 +162,24 @@ void CListPrl::setHeaderReader(HeaderReader r) { prlReader() = std::move(r); }
 bool CListPrl::nameRule(const QString &name) const
 {
     const QString suffix = QLatin1String(kRunRecordSuffix);
-    if (name.size() != m_nameLength + suffix.size() || !name.endsWith(suffix, Qt::CaseInsensitive))
-        return false;
-    m_lastHeader.clear();
-    if (prlReader())
-        return prlReader()(joinPath(m_path, name), &m_lastHeader);
-    return true;
+    return name.size() == m_nameLength + suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive);
 }
 
-void CListPrl::accepted(const QString &name)
+bool CListPrl::takeEntry(const QString &name)
 {
-    m_names.append(name.left(m_nameLength));
-    m_headers.push_back(m_lastHeader);
+    QByteArray header;
+    if (prlReader() && !prlReader()(joinPath(m_path, name), &header))
+        return false;
+    appendWithHeader(name.left(m_nameLength), header);
+    return true;
 }
 
 bool CListPrl::build(const QString &researchDir)
 {
-    m_headers.clear();
+    clearHeaders();
     return enumerate(researchDir, Kind::Files, {QStringLiteral("*") + QLatin1String(kRunRecordSuffix)}, msgf(DbMsg::ResearchNotAccessible, {researchDir}));
 }
 
-QByteArray CListPrl::header(int i) const { return i >= 0 && size_t(i) < m_headers.size() ? m_headers[size_t(i)] : QByteArray(); }
 
 QString CListPrl::displayName(int i) const
 {
@@ -215,9 +214,14 @@ void CListPln::setStructureCheck(Check c) { plnCheck() = std::move(c); }
 bool CListPln::nameRule(const QString &name) const
 {
     const QString suffix = QLatin1String(kPlottingSuffix);
-    if (!name.endsWith(suffix, Qt::CaseInsensitive) || name.size() - suffix.size() >= m_nameLength)
+    return name.endsWith(suffix, Qt::CaseInsensitive) && name.size() - suffix.size() < m_nameLength;
+}
+
+bool CListPln::takeEntry(const QString &name)
+{
+    if (plnCheck() && !plnCheck()(joinPath(m_path, name)))
         return false;
-    return !plnCheck() || plnCheck()(joinPath(m_path, name));
+    return CList_Item::takeEntry(name);
 }
 
 bool CListPln::build(const QString &nodeDir)

@@ -2,7 +2,7 @@
 // The lists of the database tree. The database is a plain folder tree:
 // every level is a folder, and a level's list holds the entries of its
 // folder that pass the level's name rule and whose data file reads (read
-// quietly). Lists are rebuilt from the disk after every change; the order
+// quietly, by takeEntry). Lists are rebuilt from the disk after every change; the order
 // is the folder enumeration's (dialogs sort for display).
 //
 // Folders are opened by their absolute paths: the process never changes its
@@ -21,8 +21,8 @@ class CList_Item {
 public:
     explicit CList_Item(int nameLength) : m_nameLength(nameLength) {}
     virtual ~CList_Item() = default;
-    // Is a folder or file name acceptable for this level (the data-file
-    // check included where the level has one).
+    // Is a folder or file name acceptable for this level by its form alone
+    // (no file is read).
     virtual bool nameRule(const QString &name) const = 0;
 
     QString path() const { return m_path; }
@@ -39,8 +39,14 @@ protected:
     // Replaces the path, empties the list and enumerates the folder. A folder
     // that cannot be opened sets the pending error `accessText` and fails.
     bool enumerate(const QString &dir, Kind kind, const QStringList &patterns, const QString &accessText);
-    // Called for every entry that passed nameRule (per-entry data).
-    virtual void accepted(const QString &name) { m_names.append(name); }
+    // Called for every entry that passed nameRule: reads the entry's data
+    // file where the level has one, and lists the entry with what the list
+    // keeps of it; false (and nothing listed) when the data does not read.
+    virtual bool takeEntry(const QString &name)
+    {
+        m_names.append(name);
+        return true;
+    }
     void clearList() { m_names.clear(); }
 
     QString m_path;
@@ -64,6 +70,9 @@ public:
     CListWel() : CList_Item(16) {}
     bool nameRule(const QString &name) const override;
     bool build(const QString &fieldDir); // 16388
+
+protected:
+    bool takeEntry(const QString &name) override;
 };
 
 class CListRes : public CList_Item {
@@ -74,50 +83,53 @@ public:
     QDateTime start(int i) const;
 
 protected:
-    void accepted(const QString &name) override;
+    bool takeEntry(const QString &name) override;
 
 private:
     std::vector<QDateTime> m_starts;
-    mutable QDateTime m_lastStart;
 };
 
-class CListLog : public CList_Item {
+// A list of Runs or run records: each entry with its 140-byte Run header.
+class CListRunHeaders : public CList_Item {
 public:
-    CListLog() : CList_Item(8) {}
-    bool nameRule(const QString &name) const override;
-    bool build(const QString &researchDir); // 16645
+    using CList_Item::CList_Item;
     QByteArray header(int i) const;
-    QString displayName(int i) const;
-    // Appends a Run created by the program (Create Run).
-    void append(const QString &name, const QByteArray &header);
 
 protected:
-    void accepted(const QString &name) override;
+    void appendWithHeader(const QString &name, const QByteArray &header);
+    void clearHeaders() { m_headers.clear(); }
 
 private:
     std::vector<QByteArray> m_headers;
-    mutable QByteArray m_lastHeader;
+};
+
+class CListLog : public CListRunHeaders {
+public:
+    CListLog() : CListRunHeaders(8) {}
+    bool nameRule(const QString &name) const override;
+    bool build(const QString &researchDir); // 16645
+    QString displayName(int i) const;
+    // Appends a Run created by the program (Create Run).
+    void append(const QString &name, const QByteArray &header) { appendWithHeader(name, header); }
+
+protected:
+    bool takeEntry(const QString &name) override;
 };
 
 // Run record files "*.q7prl" of a Research. The header of a run record is
 // read through the reader installed by the run record code; without it a
 // file is listed by its name rule alone (and shown without the "E" mark).
-class CListPrl : public CList_Item {
+class CListPrl : public CListRunHeaders {
 public:
-    CListPrl() : CList_Item(8) {}
+    CListPrl() : CListRunHeaders(8) {}
     bool nameRule(const QString &name) const override;
     bool build(const QString &researchDir); // 16645
-    QByteArray header(int i) const;
     QString displayName(int i) const;
     using HeaderReader = std::function<bool(const QString &path, QByteArray *header)>;
     static void setHeaderReader(HeaderReader r);
 
 protected:
-    void accepted(const QString &name) override;
-
-private:
-    std::vector<QByteArray> m_headers;
-    mutable QByteArray m_lastHeader;
+    bool takeEntry(const QString &name) override;
 };
 
 class CListCrv : public CList_Item {
@@ -140,6 +152,9 @@ public:
     QString entryPath(int i) const override;
     using Check = std::function<bool(const QString &path)>;
     static void setStructureCheck(Check c);
+
+protected:
+    bool takeEntry(const QString &name) override;
 
 private:
     QStringList m_files;
