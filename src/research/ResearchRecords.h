@@ -147,6 +147,18 @@ public:
     std::uint32_t pressureShutX100() const { return word(kPressureShutX100); }
     std::uint32_t rateX100() const { return word(kRateX100); }
     std::uint32_t waterX100() const { return word(kWaterX100); }
+    void setCasingDiameterMm(std::uint32_t v) { setWord(kCasingDiameterMm, v); }
+    void setCasingEndCm(std::uint32_t v) { setWord(kCasingEndCm, v); }
+    void setTubeDiameterMm(std::uint32_t v) { setWord(kTubeDiameterMm, v); }
+    void setTubeEndCm(std::uint32_t v) { setWord(kTubeEndCm, v); }
+    void setBottomHoleCm(std::uint32_t v) { setWord(kBottomHoleCm, v); }
+    void setPackerDepthCm(std::uint32_t v) { setWord(kPackerDepthCm, v); }
+    void setRotaryExcessCm(std::uint32_t v) { setWord(kRotaryExcessCm, v); }
+    void setLoopLength(std::int32_t cm) { setWord(kLoopLengthCm, std::uint32_t(cm)); }
+    void setPressureOperatingX100(std::uint32_t v) { setWord(kPressureOperatingX100, v); }
+    void setPressureShutX100(std::uint32_t v) { setWord(kPressureShutX100, v); }
+    void setRateX100(std::uint32_t v) { setWord(kRateX100, v); }
+    void setWaterX100(std::uint32_t v) { setWord(kWaterX100, v); }
 
     SystemTime startTime() const { return SystemTime::read(m_raw, 8844); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 8844); }
