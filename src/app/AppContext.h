@@ -48,12 +48,8 @@ public:
     static constexpr int kPathMaxChars = 259;  // 260-unit buffer with its NUL
     static constexpr int kFolderMaxChars = 255; // what the option pages accept
 
-    // Numbers of the texts and commands used here.
+    // Number of the text used here.
     static constexpr int kRestartQuestion = 56850;
-    static constexpr int kCommandSwitchLanguage = 12289;
-    static constexpr int kCommandSystemOptions = 12290;
-    static constexpr int kCommandMeasuringOptions = 12291;
-    static constexpr int kCommandExit = 57665;
 
     static AppContext &instance();
     // Puts the instance back to its state before start-up (tests; the CLI
