@@ -5,8 +5,10 @@
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/Emblem.h"
+#include "app/ui/FrameTexts.h"
 #include "base/Messages.h"
 #include "base/UserInteraction.h"
+#include "base/ui/GuiTexts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,7 +64,7 @@ MainWindow::MainWindow(CommandRegistry &registry, QWidget *parent)
     : QMainWindow(parent), m_registry(registry), m_chords(interfaceLanguage())
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(msg(57344));
+    setWindowTitle(msg(GuiMsg::ProgramName));
     setMinimumSize(kMinWidth, kMinHeight);
 
     m_area = new EmblemArea(this);
@@ -204,8 +206,8 @@ void MainWindow::refreshCommandState()
     }
     if (m_panes.size() == 6) {
         const AppContext &app = AppContext::instance();
-        m_panes[1]->setText(app.graphicInfo().superposition() ? msg(59142) : QString());
-        m_panes[2]->setText(app.programInfo().editRegime() != 0 ? msg(59143) : QString());
+        m_panes[1]->setText(app.graphicInfo().superposition() ? msg(FrameMsg::PaneSupp) : QString());
+        m_panes[2]->setText(app.programInfo().editRegime() != 0 ? msg(FrameMsg::PaneEdit) : QString());
     }
 }
 
@@ -215,14 +217,15 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    auto *message = new QLabel(msg(57345), bar);
+    auto *message = new QLabel(msg(FrameMsg::Ready), bar);
     message->setObjectName(QStringLiteral("paneMessage"));
     bar->addWidget(message, 1);
     m_panes.append(message);
     const struct {
         int textId;
         const char *name;
-    } panes[] = {{59142, "paneSupp"}, {59143, "paneEdit"}, {59138, "paneNum"}, {59137, "paneCap"}, {59139, "paneScrl"}};
+    } panes[] = {{FrameMsg::PaneSupp, "paneSupp"}, {FrameMsg::PaneEdit, "paneEdit"}, {FrameMsg::PaneNum, "paneNum"},
+                 {FrameMsg::PaneCap, "paneCap"}, {FrameMsg::PaneScrl, "paneScrl"}};
     for (const auto &p : panes) {
         auto *label = new QLabel(bar);
         label->setObjectName(QLatin1String(p.name));
@@ -248,7 +251,7 @@ void MainWindow::updateLockPanes()
         int pane;
         int textId;
         const char *led;
-    } locks[] = {{3, 59138, "numlock"}, {4, 59137, "capslock"}, {5, 59139, "scrolllock"}};
+    } locks[] = {{3, FrameMsg::PaneNum, "numlock"}, {4, FrameMsg::PaneCap, "capslock"}, {5, FrameMsg::PaneScrl, "scrolllock"}};
     for (const auto &l : locks) {
         QLabel *label = m_panes.value(l.pane);
         if (!label)
@@ -435,15 +438,15 @@ void MainWindow::openFiles(const QStringList &paths)
         const QString shown = QDir::toNativeSeparators(full);
         DocumentKind *kind = kinds.forFile(full);
         if (!kind) {
-            showError(msgf(17401, {shown}));
+            showError(msgf(FrameMsg::NotADocument, {shown}));
             continue;
         }
         if (!QFileInfo::exists(full)) {
-            showError(msgf(56903, {shown}));
+            showError(msgf(MsgId::FileNotAvailable, {shown}));
             continue;
         }
         if (!kind->canOpenFiles()) {
-            showMessage(msgf(17400, {shown, kind->filterName}));
+            showMessage(msgf(FrameMsg::KindNotOpenable, {shown, kind->filterName}));
             continue;
         }
         kind->openFile(full);
