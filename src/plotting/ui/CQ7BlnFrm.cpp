@@ -274,12 +274,8 @@ void CQ7BlnFrm::closeEvent(QCloseEvent *e)
 
 CQ7BlnFrm *openBlankWindow(MainWindow *main, const QString &path)
 {
-    for (CQ7BlnFrm *f : openFrames())
-        if (QFileInfo(f->document()->path()) == QFileInfo(path)) {
-            if (f->mdiArea())
-                f->mdiArea()->setActiveSubWindow(f);
-            return f;
-        }
+    if (CQ7BlnFrm *open = bringOpenFileToFront(openFrames(), path))
+        return open;
     auto doc = std::make_unique<CQ7BlnDoc>();
     if (!doc->open(path)) {
         showPendingErrorBox();

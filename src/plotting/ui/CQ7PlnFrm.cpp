@@ -345,13 +345,8 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
 CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path)
 {
     // A Plotting already open comes to the front.
-    for (CQ7PlnFrm *f : openFrames())
-        if (QFileInfo(f->document()->path()) == QFileInfo(path)) {
-            f->setFocus();
-            if (f->mdiArea())
-                f->mdiArea()->setActiveSubWindow(f);
-            return f;
-        }
+    if (CQ7PlnFrm *open = bringOpenFileToFront(openFrames(), path))
+        return open;
     auto doc = std::make_unique<CQ7PlnDoc>();
     QString well = workingWellFolder();
     if (well.isEmpty())
