@@ -149,9 +149,24 @@ bool AppContext::saveSettings()
 
 Language AppContext::interfaceLanguageFromSettings()
 {
-    const Language lang = m_program.englishInterface() != 0 ? Language::English : Language::Russian;
+    const Language lang = languageOf(m_program);
     setInterfaceLanguage(lang);
     return lang;
+}
+
+Language AppContext::languageOf(const ProgramInfo &info)
+{
+    return info.englishInterface() != 0 ? Language::English : Language::Russian;
+}
+
+Language AppContext::startLanguage()
+{
+    QByteArray raw;
+    ProgramInfo info;
+    if (SettingsStore::instance().readRecord(SettingsRoot::User, name(SettingName::ProgramInfo), ProgramInfo::kSize, &raw)
+        && info.setRaw(raw))
+        return languageOf(info);
+    return localeLanguage();
 }
 
 Language AppContext::localeLanguage()

@@ -48,12 +48,8 @@ public:
     static constexpr int kPathMaxChars = 259;  // 260-unit buffer with its NUL
     static constexpr int kFolderMaxChars = 255; // what the option pages accept
 
-    // Numbers of the texts and commands used here.
+    // Number of the text used here.
     static constexpr int kRestartQuestion = 56850;
-    static constexpr int kCommandSwitchLanguage = 12289;
-    static constexpr int kCommandSystemOptions = 12290;
-    static constexpr int kCommandMeasuringOptions = 12291;
-    static constexpr int kCommandExit = 57665;
 
     static AppContext &instance();
     // Puts the instance back to its state before start-up (tests; the CLI
@@ -87,12 +83,18 @@ public:
     // Writes every record and path (only when settingsLoaded); false when a
     // value could not be written.
     bool saveSettings();
-    // The interface language from "Program Info" offset 556 (nonzero
-    // English), installed with setInterfaceLanguage().
+    // The interface language of the loaded "Program Info", installed with
+    // setInterfaceLanguage().
     Language interfaceLanguageFromSettings();
+    // The interface language a "Program Info" record names (its English
+    // flag).
+    static Language languageOf(const ProgramInfo &info);
     // A first start (no "Program Info" stored) takes the language of the
     // system locale: Russian for a Russian locale, English otherwise.
     static Language localeLanguage();
+    // The language the program would start in, read from the settings store
+    // without loading the rest: the stored "Program Info"'s, or the locale's.
+    static Language startLanguage();
     Language firstStartLanguage() const { return m_firstStartLanguage; }
     void setFirstStartLanguage(Language lang) { m_firstStartLanguage = lang; }
 

@@ -17,110 +17,113 @@
 namespace kvelt {
 
 namespace cmd {
-// "&KVELT"
-inline constexpr int SwitchLanguage = 12289;
-inline constexpr int SystemOptions = 12290;
-inline constexpr int MeasuringOptions = 12291;
-inline constexpr int Exit = 57665;
-// "&DB"
-inline constexpr int WellForWork = 12300;
-inline constexpr int Curves = 12301;
-inline constexpr int Documents = 12302;
-inline constexpr int OfficeDocuments = 12303;
-inline constexpr int Save = 12310;
-inline constexpr int SaveAs = 12311;
-inline constexpr int ImportLas = 12371;
-// "&DB" / "&Plotting"
-inline constexpr int PlotNew = 12330;
-inline constexpr int PlotNewFromBlank = 12331;
-inline constexpr int PlotOpen = 12332;
-inline constexpr int PlotAddCurve = 12333;
-inline constexpr int PlotExchangeCurve = 12334;
-inline constexpr int Superposition = 12335;
-inline constexpr int PlotInformation = 12336;
-inline constexpr int PlotPrimitives = 12337;
-inline constexpr int PlotPrint = 12338;
-inline constexpr int CursorRegime = 12339;
-inline constexpr int PlotOpenForProgram = 12340; // posted by the Q7-program worker; no menu item
-inline constexpr int PlotExportLas = 12341;
-// "&DB" / "&Banner Page"
-inline constexpr int BannerFill = 12350;
-inline constexpr int BannerOpen = 12351;
-// "&Service" / "Plotting &Blank"
-inline constexpr int BlankNew = 12500;
-inline constexpr int BlankOpen = 12501;
-inline constexpr int BlankUse = 12502;
-inline constexpr int BlankEdit = 12503;
-inline constexpr int BlankLookAtRun = 12505;
-// "&Service" / "&Microprogram"
-inline constexpr int MicNew = 12600;
-inline constexpr int MicOpen = 12601;
-inline constexpr int MicComment = 12602;
-// "&Service" / "&Q7-program"
-inline constexpr int PrgNew = 12700;
-inline constexpr int PrgOpen = 12701;
-inline constexpr int PrgOperators = 12702;
-inline constexpr int PrgMethods = 12703;
-inline constexpr int PrgFunctions = 12704;
-inline constexpr int PrgWordOperators = 12705;
-inline constexpr int PrgExcelOperators = 12706;
-inline constexpr int PrgExecute = 12707;
-inline constexpr int PrgPause = 12708;
-inline constexpr int PrgStop = 12709;
-inline constexpr int EditRegime = 12710;
-inline constexpr int PrgFind = 12730;
-inline constexpr int PrgReplace = 12731;
-// "&Research"
-inline constexpr int ResOpen = 12900;
-inline constexpr int ResImport = 12901;
-inline constexpr int ResExport = 12902;
-inline constexpr int ResConvert = 12903;
-inline constexpr int ResInformation = 12904;
-inline constexpr int ResCertificate = 12905;
-inline constexpr int ResActive = 12906;
-inline constexpr int ResForRecording = 12907;
-inline constexpr int RunRecConvert = 12920;
-inline constexpr int RunRecMark = 12921;
-inline constexpr int RunRecRemove = 12922;
-inline constexpr int RunRecInformation = 12923;
-inline constexpr int RunRecPrint = 12924;
-inline constexpr int ResStartTimes = 16129; // chord only
-// "&View"
-inline constexpr int DetailedGrid = 12430;
-inline constexpr int Review = 12431;
-inline constexpr int Redraw = 12432;
-inline constexpr int ScaleFirst = 12440; // 12440..12445
-inline constexpr int ScaleLast = 12445;
-inline constexpr int StatusBar = 59393;
-// "&Measurings"
-inline constexpr int MeasStart = 12801;
-inline constexpr int MeasStop = 12802;
-inline constexpr int NumMonitorCustomize = 12805;
-inline constexpr int DepthVelocity = 12806;
-inline constexpr int Oscilloscope = 12807;
-inline constexpr int ToolGraduate = 12810;
-inline constexpr int ToolDescription = 12811;
-inline constexpr int CuConnect = 12821;
-inline constexpr int CuDisconnect = 12822;
-inline constexpr int CuEvents = 12823;
-inline constexpr int CuSupply = 12824;
-inline constexpr int CuSignals = 12825;
-inline constexpr int CuDepth = 12826;
-inline constexpr int CuScores = 12827;
-inline constexpr int CuSync = 12828;
-inline constexpr int PanelRecordingBuffer = 111;
-inline constexpr int PanelNumMonitor = 112;
-inline constexpr int PanelTerminal = 119;
-// "&Window"
-inline constexpr int WindowNew = 57648;
-inline constexpr int WindowArrange = 57649;
-inline constexpr int WindowCascade = 57650;
-inline constexpr int WindowTileHorz = 57651;
-inline constexpr int WindowTileVert = 57652;
-// "&?"
-inline constexpr int About = 57664;
-inline constexpr int HelpIndex = 57667;
-inline constexpr int Help = 57670; // F1
+// The command ids (an int where the registry and the menu tree take them).
+enum Id : int {
+    // "&KVELT"
+    SwitchLanguage = 12289,
+    SystemOptions = 12290,
+    MeasuringOptions = 12291,
+    Exit = 57665,
+    // "&DB"
+    WellForWork = 12300,
+    Curves = 12301,
+    Documents = 12302,
+    OfficeDocuments = 12303,
+    Save = 12310,
+    SaveAs = 12311,
+    ImportLas = 12371,
+    // "&DB" / "&Plotting"
+    PlotNew = 12330,
+    PlotNewFromBlank = 12331,
+    PlotOpen = 12332,
+    PlotAddCurve = 12333,
+    PlotExchangeCurve = 12334,
+    Superposition = 12335,
+    PlotInformation = 12336,
+    PlotPrimitives = 12337,
+    PlotPrint = 12338,
+    CursorRegime = 12339,
+    PlotOpenForProgram = 12340, // posted by the Q7-program worker; no menu item
+    PlotExportLas = 12341,
+    // "&DB" / "&Banner Page"
+    BannerFill = 12350,
+    BannerOpen = 12351,
+    // "&Service" / "Plotting &Blank"
+    BlankNew = 12500,
+    BlankOpen = 12501,
+    BlankUse = 12502,
+    BlankEdit = 12503,
+    BlankLookAtRun = 12505,
+    // "&Service" / "&Microprogram"
+    MicNew = 12600,
+    MicOpen = 12601,
+    MicComment = 12602,
+    // "&Service" / "&Q7-program"
+    PrgNew = 12700,
+    PrgOpen = 12701,
+    PrgOperators = 12702,
+    PrgMethods = 12703,
+    PrgFunctions = 12704,
+    PrgWordOperators = 12705,
+    PrgExcelOperators = 12706,
+    PrgExecute = 12707,
+    PrgPause = 12708,
+    PrgStop = 12709,
+    EditRegime = 12710,
+    PrgFind = 12730,
+    PrgReplace = 12731,
+    // "&Research"
+    ResOpen = 12900,
+    ResImport = 12901,
+    ResExport = 12902,
+    ResConvert = 12903,
+    ResInformation = 12904,
+    ResCertificate = 12905,
+    ResActive = 12906,
+    ResForRecording = 12907,
+    RunRecConvert = 12920,
+    RunRecMark = 12921,
+    RunRecRemove = 12922,
+    RunRecInformation = 12923,
+    RunRecPrint = 12924,
+    ResStartTimes = 16129, // chord only
+    // "&View"
+    DetailedGrid = 12430,
+    Review = 12431,
+    Redraw = 12432,
+    ScaleFirst = 12440, // 12440..12445
+    ScaleLast = 12445,
+    StatusBar = 59393,
+    // "&Measurings"
+    MeasStart = 12801,
+    MeasStop = 12802,
+    NumMonitorCustomize = 12805,
+    DepthVelocity = 12806,
+    Oscilloscope = 12807,
+    ToolGraduate = 12810,
+    ToolDescription = 12811,
+    CuConnect = 12821,
+    CuDisconnect = 12822,
+    CuEvents = 12823,
+    CuSupply = 12824,
+    CuSignals = 12825,
+    CuDepth = 12826,
+    CuScores = 12827,
+    CuSync = 12828,
+    PanelRecordingBuffer = 111,
+    PanelNumMonitor = 112,
+    PanelTerminal = 119,
+    // "&Window"
+    WindowNew = 57648,
+    WindowArrange = 57649,
+    WindowCascade = 57650,
+    WindowTileHorz = 57651,
+    WindowTileVert = 57652,
+    // "&?"
+    About = 57664,
+    HelpIndex = 57667,
+    Help = 57670, // F1
+};
 } // namespace cmd
 
 // Numbered text of a command's menu item.

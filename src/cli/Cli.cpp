@@ -1,9 +1,7 @@
 #include "cli/Cli.h"
 #include "app/AppContext.h"
-#include "app/SettingsRecords.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
-#include "base/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,14 +75,7 @@ Args::Args(const QStringList &raw, const QSet<QString> &flags, const QSet<QStrin
 
 bool applyLanguage(const Args &a)
 {
-    // The language the program would start in: the stored "Program Info",
-    // or on a first start the system locale's.
-    Language lang = AppContext::localeLanguage();
-    QByteArray raw;
-    ProgramInfo info;
-    if (SettingsStore::instance().readRecord(SettingsRoot::User, QString::fromLatin1(SettingName::ProgramInfo), ProgramInfo::kSize, &raw)
-        && info.setRaw(raw))
-        lang = info.englishInterface() != 0 ? Language::English : Language::Russian;
+    Language lang = AppContext::startLanguage();
     const QString opt = a.option(QStringLiteral("--lang"));
     if (opt == QLatin1String("en"))
         lang = Language::English;

@@ -19,8 +19,6 @@ const char *kUsageText =
     "      read a \"Curve names\" or \"Information\" file with the section names of the\n"
     "      language (default: the interface language of the settings)";
 
-// The interface language start-up would choose: English when "Program Info"
-// (560 bytes, per user) has a nonzero word at offset 556, else Russian.
 QJsonObject curveToJson(int index, const SCurveName &e)
 {
     QJsonObject o;

@@ -1,7 +1,7 @@
 // The plot settings of the running program: "Graphic Info", the curve
-// names table and the system colours. Kept apart from the database code:
-// the settings records and the database records come from different
-// headers that must not meet in one translation unit.
+// names table and the system colours, read from the application state in
+// this one place; the Plotting code takes them as values (AddCurveSettings,
+// PlotStyle), so it also runs with settings of its own in tests and the CLI.
 #include "app/AppContext.h"
 #include "app/refs/ReferenceData.h"
 #include "plotting/CQ7PlnDoc.h"

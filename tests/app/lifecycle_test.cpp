@@ -35,13 +35,6 @@ protected:
     ScopedInteraction scoped{&ui};
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QByteArray b;
-    readWholeFile(path, &b);
-    return b;
-}
-
 } // namespace
 
 TEST_F(Lifecycle, ProgramBufferIsExactly4000Bytes)
@@ -72,7 +65,7 @@ TEST_F(Lifecycle, ProgramBufferIsExactly4000Bytes)
         EXPECT_EQ(QFileInfo(path).size(), 4000);
         EXPECT_EQ(ctx.programBuffer().value(999), c.keepsValues ? 999.0f / 4 : 0.0f);
         if (!c.keepsValues) {
-            EXPECT_EQ(fileBytes(path), QByteArray(4000, '\0'));
+            EXPECT_EQ(test::readFileBytes(path), QByteArray(4000, '\0'));
         }
     }
 
@@ -83,7 +76,7 @@ TEST_F(Lifecycle, ProgramBufferIsExactly4000Bytes)
     buf.store(0, -2.5f);
     EXPECT_EQ(buf.value(1000), 0.0f);
     AppContext::instance().shutdown();
-    const QByteArray after = fileBytes(path);
+    const QByteArray after = test::readFileBytes(path);
     ASSERT_EQ(after.size(), 4000);
     EXPECT_EQ(getF32(after, 0), -2.5f);
     EXPECT_EQ(getF32(after, 4), 0.25f);

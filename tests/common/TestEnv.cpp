@@ -52,6 +52,8 @@ bool writeFileBytes(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
 }
 
+bool touch(const QString &path) { return writeFileBytes(path, QByteArrayLiteral("x")); }
+
 QString testDataDir() { return qEnvironmentVariable("KVELT_TEST_DATA"); }
 
 QByteArray utf16File(const QString &text, bool bom)

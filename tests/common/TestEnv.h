@@ -31,6 +31,9 @@ QByteArray readFileBytes(const QString &path);
 // Writes the bytes as the whole file, making its folder first; false when
 // the file cannot be written.
 bool writeFileBytes(const QString &path, const QByteArray &data);
+// A file whose content does not matter (one byte), its folder made first;
+// false when it cannot be written.
+bool touch(const QString &path);
 
 // Folder of the test data files (tests/data).
 QString testDataDir();

@@ -48,14 +48,6 @@ void makeWell(const QString &fieldDir, const QString &folder, const QString &num
     f.write(b);
 }
 
-void touch(const QString &path, const QByteArray &data = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 } // namespace
 
 TEST(DbLists, FieldListSkipsForbiddenAndDotNamesAndCreatesFolders)
@@ -86,7 +78,7 @@ TEST(DbLists, WellListNeedsAMatchingWellFile)
     makeWell(field, QStringLiteral("W3"), QStringLiteral("w3"));    // case differs
     QDir().mkpath(field + QStringLiteral("/empty"));
     makeWell(field, QStringLiteral("0123456789ABCDEF"), QStringLiteral("0123456789ABCDEF"));
-    touch(field + QStringLiteral("/40/Q7.q7wel"), QByteArray(40, 'a')); // read as current form: short
+    ASSERT_TRUE(test::writeFileBytes(field + QStringLiteral("/40/Q7.q7wel"), QByteArray(40, 'a'))); // read as current form: short
     CListWel wells;
     ASSERT_TRUE(wells.build(field));
     EXPECT_EQ(wells.names(), QStringList{QStringLiteral("101")});
@@ -104,7 +96,7 @@ TEST(WellFile, LegacyFileIsConvertedInPlace)
     legacy.replace(0, 5, encodeCp1251(QStringLiteral("Скв-1")));
     legacy.replace(16, 4, encodeCp1251(QStringLiteral("Куст")));
     setU32(legacy, 32, 0xFADAFADAu);
-    touch(field + QStringLiteral("/folder/Q7.q7wel"), legacy);
+    ASSERT_TRUE(test::writeFileBytes(field + QStringLiteral("/folder/Q7.q7wel"), legacy));
     SWellIdW id;
     ASSERT_TRUE(readWellFile(field, QStringLiteral("folder"), false, &id));
     EXPECT_EQ(id.number(), QStringLiteral("Скв-1"));
@@ -144,16 +136,16 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     EXPECT_EQ(runs.displayName(0), QStringLiteral("01.02E"));
     QDir().mkpath(res + QStringLiteral("/01.02.0"));     // 7 characters
     QDir().mkpath(res + QStringLiteral("/01.03.00"));    // no Run file
-    touch(res + QStringLiteral("/01.04.00/Q7.q7log"), "broken");
+    ASSERT_TRUE(test::writeFileBytes(res + QStringLiteral("/01.04.00/Q7.q7log"), "broken"));
     ASSERT_TRUE(runs.build(res));
     EXPECT_EQ(runs.names(), QStringList{QStringLiteral("01.02.03")});
 
     // Run record files are listed when their structure reads and their
     // start offset gives their name (the extension in any case).
-    touch(res + QStringLiteral("/01.02.03.q7prl"), research::runRecordBytes(test::sampleHead(0, 3723), {}));
-    touch(res + QStringLiteral("/02.00.00.Q7PRL"), research::runRecordBytes(test::sampleHead(1, 7200), {}));
-    touch(res + QStringLiteral("/1.02.03.q7prl"), research::runRecordBytes(test::sampleHead(0, 3723), {}));
-    touch(res + QStringLiteral("/03.00.00.q7prl"));
+    ASSERT_TRUE(test::writeFileBytes(res + QStringLiteral("/01.02.03.q7prl"), research::runRecordBytes(test::sampleHead(0, 3723), {})));
+    ASSERT_TRUE(test::writeFileBytes(res + QStringLiteral("/02.00.00.Q7PRL"), research::runRecordBytes(test::sampleHead(1, 7200), {})));
+    ASSERT_TRUE(test::writeFileBytes(res + QStringLiteral("/1.02.03.q7prl"), research::runRecordBytes(test::sampleHead(0, 3723), {})));
+    ASSERT_TRUE(test::touch(res + QStringLiteral("/03.00.00.q7prl")));
     CListPrl records;
     ASSERT_TRUE(records.build(res));
     EXPECT_EQ(sorted(records.names()), (QStringList{QStringLiteral("01.02.03"), QStringLiteral("02.00.00")}));
@@ -163,17 +155,17 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     EXPECT_EQ(curves.names(), QStringList{QStringLiteral("GR")});
 
     const QString run = res + QStringLiteral("/01.02.03");
-    touch(run + QStringLiteral("/~$Report.doc"));
-    touch(run + QStringLiteral("/~$Book.xls"));
-    touch(run + QStringLiteral("/~$Sheet.xlsx"));
-    touch(run + QStringLiteral("/Report.DOC"));
-    touch(run + QStringLiteral("/Log.xlsx"));
-    touch(run + QStringLiteral("/Титульный лист.docx"));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/~$Report.doc")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/~$Book.xls")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/~$Sheet.xlsx")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/Report.DOC")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/Log.xlsx")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/Титульный лист.docx")));
     // The program's Plotting check is installed (by the test main, as at
     // start): a damaged Plotting is not listed.
-    touch(run + QStringLiteral("/Plot one.q7pln"), plotting::plottingBytes(plotting::PlnFileData{}));
-    touch(run + QStringLiteral("/Damaged.q7pln"));
-    touch(run + QStringLiteral("/") + QString(64, u'a') + QStringLiteral(".xls"));
+    ASSERT_TRUE(test::writeFileBytes(run + QStringLiteral("/Plot one.q7pln"), plotting::plottingBytes(plotting::PlnFileData{})));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/Damaged.q7pln")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/") + QString(64, u'a') + QStringLiteral(".xls")));
     CListOD office;
     ASSERT_TRUE(office.build(run));
     EXPECT_EQ(sorted(office.names()), (QStringList{QStringLiteral("Log.xlsx"), QStringLiteral("Report.DOC"), QStringLiteral("Титульный лист.docx")}));
@@ -201,7 +193,7 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     clearPendingError();
 
     // Renaming onto an existing well fails and leaves both untouched.
-    touch(field + QStringLiteral("/12/doc.doc"));
+    ASSERT_TRUE(test::touch(field + QStringLiteral("/12/doc.doc")));
     EXPECT_FALSE(renameWell(field, QStringLiteral("12"), SWellIdW::make(QStringLiteral("14"), {})));
     EXPECT_EQ(takePendingError(), msg(16396));
     EXPECT_TRUE(QFileInfo::exists(field + QStringLiteral("/12/doc.doc")));
@@ -235,10 +227,10 @@ TEST(DbOps, RemovalNeverFollowsLinksAndClearsReadOnly)
 {
     test::TestEnv env;
     const QString outside = env.root() + QStringLiteral("/outside");
-    touch(outside + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(test::touch(outside + QStringLiteral("/keep.txt")));
     const QString run = env.root() + QStringLiteral("/res/00.01.00");
-    touch(run + QStringLiteral("/Q7.q7log"));
-    touch(run + QStringLiteral("/sub/ro.txt"));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/Q7.q7log")));
+    ASSERT_TRUE(test::touch(run + QStringLiteral("/sub/ro.txt")));
     ::chmod(QFile::encodeName(run + QStringLiteral("/sub/ro.txt")).constData(), 0444);
     ::chmod(QFile::encodeName(run + QStringLiteral("/sub")).constData(), 0555);
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(run + QStringLiteral("/link")).constData()), 0);
@@ -273,7 +265,7 @@ TEST(DbLists, ResearchListNeedsTheExactTimeNameAndAReadableRecord)
     put(QStringLiteral("2009.3.17 10.05"), t);          // 15 characters
     put(QStringLiteral("2009.03.17 10.06"), t);         // renamed by hand
     QDir().mkpath(well + QStringLiteral("/2010.01.01 00.00")); // no record
-    touch(well + QStringLiteral("/2010.01.02 00.00/Q7.q7res"), QByteArray(100, 'x'));
+    ASSERT_TRUE(test::writeFileBytes(well + QStringLiteral("/2010.01.02 00.00/Q7.q7res"), QByteArray(100, 'x')));
     CListRes list;
     clearPendingError();
     ASSERT_TRUE(list.build(well));

@@ -55,21 +55,6 @@ RunData makeRun(int modules, std::initializer_list<int> counts)
     return d;
 }
 
-QByteArray fileOf(const QString &runDir)
-{
-    QByteArray b;
-    readWholeFile(runFilePath(runDir), &b);
-    return b;
-}
-
-void putFile(const QString &runDir, const QByteArray &b)
-{
-    QDir().mkpath(runDir);
-    QFile f(runFilePath(runDir));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
-
 } // namespace
 
 TEST(RunFile, RoundTripKeepsEveryByte)
@@ -83,7 +68,7 @@ TEST(RunFile, RoundTripKeepsEveryByte)
     d.curves[0].desc.setRaw(reserved);
     d.curves[0].desc.setFlags(0xC0000000u);
     ASSERT_TRUE(writeAllCurves(run, d));
-    const QByteArray bytes = fileOf(run);
+    const QByteArray bytes = test::readFileBytes(runFilePath(run));
     EXPECT_EQ(bytes.size(), runFileSize(2, {5, 0, 3}));
     EXPECT_EQ(bytes.size(), 32 + 348 + 2 * 176 + 4 + 3 * 172 + 4 + (5 * 4 + 4) + 4 + (3 * 4 + 4));
 
@@ -99,7 +84,7 @@ TEST(RunFile, RoundTripKeepsEveryByte)
     }
     // Writing what was read gives the same bytes.
     ASSERT_TRUE(writeAllCurves(run, back));
-    EXPECT_EQ(fileOf(run), bytes);
+    EXPECT_EQ(test::readFileBytes(runFilePath(run)), bytes);
     EXPECT_FALSE(QFileInfo::exists(runFilePath(run) + QLatin1Char('_')));
 
     DbCurve one;
@@ -125,7 +110,7 @@ TEST(RunFile, EmptyRunIsHeaderInformationAndTwoSeparators)
     const QString run = env.root() + QStringLiteral("/00.00.00");
     QDir().mkpath(run);
     ASSERT_TRUE(writeAllCurves(run, makeRun(0, {})));
-    EXPECT_EQ(fileOf(run).size(), 32 + 348 + 4 + 4);
+    EXPECT_EQ(test::readFileBytes(runFilePath(run)).size(), 32 + 348 + 4 + 4);
     std::vector<SCrvW> list{SCrvW()};
     ASSERT_TRUE(readCurveList(run, &list));
     EXPECT_TRUE(list.empty());
@@ -139,7 +124,7 @@ TEST(RunFile, DamagedFilesAreRefusedAndLeftUnchanged)
     const QString run = env.root() + QStringLiteral("/00.00.10");
     QDir().mkpath(run);
     ASSERT_TRUE(writeAllCurves(run, makeRun(1, {4, 2})));
-    const QByteArray good = fileOf(run);
+    const QByteArray good = test::readFileBytes(runFilePath(run));
     const qsizetype descPos = 32 + 348 + 176 + 4;
 
     const std::vector<test::Damage> damages = {
@@ -170,10 +155,10 @@ TEST(RunFile, DamagedFilesAreRefusedAndLeftUnchanged)
     for (const test::Damage &d : damages) {
         SCOPED_TRACE(d.what);
         const QByteArray bad = d.apply(good);
-        putFile(run, bad);
+        ASSERT_TRUE(test::writeFileBytes(runFilePath(run), bad));
         EXPECT_FALSE(saveProcessedCurve(run, makeCurve(QStringLiteral("X"), QStringLiteral("GK"), 3)));
         clearPendingError();
-        EXPECT_EQ(fileOf(run), bad);
+        EXPECT_EQ(test::readFileBytes(runFilePath(run)), bad);
     }
 
     // The round trip of the good file keeps every byte.
@@ -237,7 +222,7 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
             w.i32(k + 1);
         writeSeparator(w);
     }
-    putFile(run, b);
+    ASSERT_TRUE(test::writeFileBytes(runFilePath(run), b));
 
     std::vector<SCrvW> list;
     ScriptedInteraction ui;
@@ -252,7 +237,7 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     ASSERT_TRUE(readRunInfo(run, true, &ri, &modules));
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(getUtf16(modules[0], 0, 36), QStringLiteral("Модуль"));
-    EXPECT_EQ(fileOf(run).size(), 32 + 348 + 1 * 176 + 4 + 2 * 172 + 4 + (3 * 4 + 4) + 4);
+    EXPECT_EQ(test::readFileBytes(runFilePath(run)).size(), 32 + 348 + 1 * 176 + 4 + 2 * 172 + 4 + (3 * 4 + 4) + 4);
     EXPECT_EQ(ri.toolName(), QStringLiteral("Прибор"));
     EXPECT_EQ(ri.toolIndex(), 4);
     EXPECT_FALSE(QFileInfo::exists(runFilePath(run) + QLatin1Char('_')));
@@ -271,7 +256,7 @@ TEST(RunFile, AddOrReplaceAsksAndNoLeavesTheFileUnchanged)
     const QString run = env.root() + QStringLiteral("/01.02.03");
     QDir().mkpath(run);
     ASSERT_TRUE(writeAllCurves(run, makeRun(0, {4})));
-    const QByteArray before = fileOf(run);
+    const QByteArray before = test::readFileBytes(runFilePath(run));
     ScriptedInteraction ui;
     ScopedInteraction scope(&ui);
     DbCurve same = makeCurve(QStringLiteral("Curve 0"), QStringLiteral("GK"), 9);
@@ -281,7 +266,7 @@ TEST(RunFile, AddOrReplaceAsksAndNoLeavesTheFileUnchanged)
     EXPECT_EQ(takePendingError(), msgf(16914, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0].text, msgf(16913, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
-    EXPECT_EQ(fileOf(run), before);
+    EXPECT_EQ(test::readFileBytes(runFilePath(run)), before);
 
     ui.answers = {Answer::Yes};
     ASSERT_TRUE(addOrReplaceCurve(run, same));
@@ -303,10 +288,10 @@ TEST(RunFile, CreateRunNeverReplacesAnExistingRun)
     const QString res = env.root() + QStringLiteral("/2009.03.17 10.05");
     QDir().mkpath(res);
     ASSERT_TRUE(createRun(res, QStringLiteral("00.10.00"), makeRun(0, {3})));
-    const QByteArray before = fileOf(res + QStringLiteral("/00.10.00"));
+    const QByteArray before = test::readFileBytes(runFilePath(res + QStringLiteral("/00.10.00")));
     EXPECT_FALSE(createRun(res, QStringLiteral("00.10.00"), makeRun(0, {7, 7})));
     EXPECT_EQ(takePendingError(), msgf(16918, {QStringLiteral("00.10.00")}));
-    EXPECT_EQ(fileOf(res + QStringLiteral("/00.10.00")), before);
+    EXPECT_EQ(test::readFileBytes(runFilePath(res + QStringLiteral("/00.10.00"))), before);
     // An existing empty folder is accepted.
     QDir().mkpath(res + QStringLiteral("/00.20.00"));
     EXPECT_TRUE(createRun(res, QStringLiteral("00.20.00"), makeRun(0, {})));

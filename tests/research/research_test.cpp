@@ -18,13 +18,6 @@ using kvelt::test::TestEnv;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QByteArray d;
-    readWholeFile(path, &d);
-    return d;
-}
-
 SystemTime march17()
 {
     SystemTime t;
@@ -109,7 +102,7 @@ TEST(ResearchInfo, WriteReadIsByteIdenticalAndListsStopAtTheFirstZero)
     for (auto [i, d] : {std::pair{0, 500}, {1, 0}, {2, 700}})
         rec.setWord(112 + 4 * i, std::uint32_t(d));
     ASSERT_TRUE(writeResearchInfo(well, kName, rec));
-    const QByteArray file = fileBytes(researchInfoPath(well, kName));
+    const QByteArray file = test::readFileBytes(researchInfoPath(well, kName));
     ASSERT_EQ(file.size(), kResearchInfoSize + 4);
     EXPECT_TRUE(hasFileHeader(file));
     const std::optional<ResearchInfo> back = readResearchInfo(well, kName, false);
@@ -117,7 +110,7 @@ TEST(ResearchInfo, WriteReadIsByteIdenticalAndListsStopAtTheFirstZero)
     rec.stampHeader();
     EXPECT_EQ(back->raw(), rec.raw());
     ASSERT_TRUE(writeResearchInfo(well, kName, *back));
-    EXPECT_EQ(fileBytes(researchInfoPath(well, kName)), file);
+    EXPECT_EQ(test::readFileBytes(researchInfoPath(well, kName)), file);
     EXPECT_EQ(back->perforations().size(), 2u);
     ASSERT_EQ(back->startingCollars().size(), 1u);
     EXPECT_EQ(back->startingCollars()[0], 500u);
@@ -144,7 +137,7 @@ TEST(ResearchInfo, StartTimeMustGiveTheFolderName)
         EXPECT_FALSE(readResearchInfo(well, other, false));
         EXPECT_EQ(takePendingError(), msg(kMsgResearchInfoNotAvailable));
         // A record taken for legacy is checked before anything is written back.
-        EXPECT_EQ(fileBytes(wrong), data);
+        EXPECT_EQ(test::readFileBytes(wrong), data);
     }
     SystemTime bad = march17();
     bad.month = 13;
@@ -180,7 +173,7 @@ TEST(ResearchInfo, LegacyRecordIsConvertedFieldByFieldAndReplacedOnFirstRead)
     const QString well = env.root() + QStringLiteral("/well");
     const QString path = env.writeFile(QStringLiteral("well/") + kName + QStringLiteral("/Q7.q7res"), withSeparator(legacy));
     ASSERT_TRUE(readResearchInfo(well, kName, true));
-    EXPECT_EQ(fileBytes(path), withSeparator(u.raw()));
+    EXPECT_EQ(test::readFileBytes(path), withSeparator(u.raw()));
     EXPECT_FALSE(QFileInfo::exists(replacementPath(path)));
 }
 
@@ -200,7 +193,7 @@ TEST(ResearchInfo, DamagedFilesAndFailedWritesChangeNothing)
         EXPECT_FALSE(hasPendingError()); // quiet
         EXPECT_FALSE(readResearchInfo(well, kName, false));
         EXPECT_EQ(takePendingError(), msg(kMsgResearchInfoNotAvailable));
-        EXPECT_EQ(fileBytes(path), data);
+        EXPECT_EQ(test::readFileBytes(path), data);
     }
 
     // A write that cannot complete reports 16647 and keeps the old file;
@@ -212,7 +205,7 @@ TEST(ResearchInfo, DamagedFilesAndFailedWritesChangeNothing)
     EXPECT_EQ(takePendingError(), msg(kMsgResearchInfoNotWritten));
     EXPECT_FALSE(readResearchInfo(well, kName, false));
     EXPECT_EQ(takePendingError(), msg(kMsgResearchInfoNotAvailable));
-    EXPECT_EQ(fileBytes(path), legacy);
+    EXPECT_EQ(test::readFileBytes(path), legacy);
 }
 
 TEST(RunHeader, FileBytesDropInMemoryStateOnly)
@@ -224,7 +217,7 @@ TEST(RunHeader, FileBytesDropInMemoryStateOnly)
     log.setWord(20, 0x55555555u); // reserved
     log.setFlags(SInfoLog::kRecorded | SInfoLog::kMarkedForExport | SInfoLog::kStepMode | SInfoLog::kMonitorOnly
                  | SInfoLog::kSecondStageOwed | SInfoLog::kMappedFrames | 3u);
-    const SInfoLog f(log.fileBytes());
+    const SInfoLog f(log.test::readFileBytes());
     EXPECT_EQ(f.word(0), 0u);
     EXPECT_EQ(f.word(4), 0u);
     EXPECT_EQ(f.frames(), 1234u);

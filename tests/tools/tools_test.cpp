@@ -23,13 +23,6 @@ using kvelt::test::TestEnv;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QByteArray d;
-    readWholeFile(path, &d);
-    return d;
-}
-
 Module makeModule(const QString &name, int channels, int readings)
 {
     Module m;
@@ -80,7 +73,7 @@ TEST(ToolFile, SaveLoadSaveIsByteIdenticalAndKeepsUnlistedBytes)
     ASSERT_TRUE(db.save(path));
     CToolBD again;
     ASSERT_TRUE(again.load(path));
-    EXPECT_EQ(again.toBytes(), fileBytes(path));
+    EXPECT_EQ(again.toBytes(), test::readFileBytes(path));
     const SDesParW &p = again.tools[0].modules[1].readings[1];
     EXPECT_EQ(p.preservedBits(), 0xAB);
     EXPECT_TRUE(p.flag());
@@ -95,12 +88,12 @@ TEST(ToolFile, SaveLoadSaveIsByteIdenticalAndKeepsUnlistedBytes)
     CToolBD d;
     ASSERT_TRUE(d.load(def));
     EXPECT_GE(d.tools.size(), 3u);
-    EXPECT_EQ(d.toBytes(), fileBytes(def));
+    EXPECT_EQ(d.toBytes(), test::readFileBytes(def));
     // An existing file is never replaced by the defaults.
     CToolBD one = sampleBase();
     ASSERT_TRUE(one.save(def));
     ASSERT_TRUE(installDefaultToolFile(grad));
-    EXPECT_EQ(fileBytes(def), one.toBytes());
+    EXPECT_EQ(test::readFileBytes(def), one.toBytes());
     setInterfaceLanguage(Language::Russian);
     EXPECT_EQ(CToolBD::filePath(grad), grad + QStringLiteral("/Аппаратура"));
 }
@@ -172,7 +165,7 @@ TEST(ToolFile, LegacyFileIsConvertedFieldByFieldThroughTheUnderscoreFile)
     CToolBD db;
     ASSERT_TRUE(db.load(path));
     EXPECT_FALSE(QFileInfo::exists(replacementPath(path)));
-    EXPECT_TRUE(hasFileHeader(fileBytes(path)));
+    EXPECT_TRUE(hasFileHeader(test::readFileBytes(path)));
     ASSERT_EQ(db.tools.size(), 1u);
     const Tool &t = db.tools[0];
     const Module &m = t.modules.at(1);
@@ -209,7 +202,7 @@ TEST(ToolFile, LegacyFileIsConvertedFieldByFieldThroughTheUnderscoreFile)
     clearPendingError();
     EXPECT_FALSE(db2.load(path2));
     EXPECT_EQ(takePendingError(), msgf(ToolMsg::FileCannotBeCreated, {replacementPath(path2)}));
-    EXPECT_EQ(fileBytes(path2), legacy);
+    EXPECT_EQ(test::readFileBytes(path2), legacy);
     EXPECT_TRUE(db2.tools.empty());
 }
 
@@ -259,7 +252,7 @@ TEST(ToolFile, DamagedFilesAreRefusedAndLeftAsTheyAre)
         EXPECT_FALSE(db.load(path)) << c.what;
         EXPECT_EQ(takePendingError(), msg(ToolMsg::ToolsFileBroken)) << c.what;
         EXPECT_TRUE(db.tools.empty()) << c.what;
-        EXPECT_EQ(fileBytes(path), c.data) << c.what;
+        EXPECT_EQ(test::readFileBytes(path), c.data) << c.what;
         EXPECT_FALSE(QFileInfo::exists(replacementPath(path))) << c.what;
     }
     CToolBD db;
@@ -284,9 +277,9 @@ TEST(ToolExchange, ExportImportWithQuestionsNamesAndBrokenFiles)
     ASSERT_EQ(ui.events.size(), 2u);
     EXPECT_EQ(ui.events[0].text, msgf(ToolMsg::ExportToolQuestion, {QStringLiteral("Прибор-1"), toolFile}));
     // The export file holds the tool block layout without the file header.
-    EXPECT_EQ(fileBytes(toolFile), CToolBD::toolExportBytes(src.tools[0]));
-    EXPECT_EQ(fileBytes(toolFile).size(), 140 + 4 + 2 * 144 + 4 + 3 * 32 + 4 + 3 * 16 + 4);
-    EXPECT_EQ(fileBytes(moduleFile).size(), 140 + 4 + 144 + 4 + 2 * 32 + 4 + 2 * 16 + 4);
+    EXPECT_EQ(test::readFileBytes(toolFile), CToolBD::toolExportBytes(src.tools[0]));
+    EXPECT_EQ(test::readFileBytes(toolFile).size(), 140 + 4 + 2 * 144 + 4 + 3 * 32 + 4 + 3 * 16 + 4);
+    EXPECT_EQ(test::readFileBytes(moduleFile).size(), 140 + 4 + 144 + 4 + 2 * 32 + 4 + 2 * 16 + 4);
 
     // Module of a tool that is not in the list: 17430, nothing changes.
     CToolBD dst;
@@ -315,14 +308,14 @@ TEST(ToolExchange, ExportImportWithQuestionsNamesAndBrokenFiles)
     EXPECT_EQ(ui.events.back().text, msg(ToolMsg::ModuleAlreadyInList));
 
     // Broken exchange files.
-    const QString brokenTool = env.writeFile(QStringLiteral("b.exptoo"), fileBytes(toolFile).chopped(2));
-    const QString brokenModule = env.writeFile(QStringLiteral("b.expmod"), fileBytes(moduleFile).left(150));
+    const QString brokenTool = env.writeFile(QStringLiteral("b.exptoo"), test::readFileBytes(toolFile).chopped(2));
+    const QString brokenModule = env.writeFile(QStringLiteral("b.expmod"), test::readFileBytes(moduleFile).left(150));
     EXPECT_EQ(dst.importTool(brokenTool), Exchange::Failed);
     EXPECT_EQ(takePendingError(), msg(ToolMsg::ToolFileBroken));
     EXPECT_EQ(dst.importModule(brokenModule), Exchange::Failed);
     EXPECT_EQ(takePendingError(), msg(ToolMsg::ModuleFileBroken));
     // A module whose reading names a missing channel is broken too.
-    QByteArray badRef = fileBytes(moduleFile);
+    QByteArray badRef = test::readFileBytes(moduleFile);
     setU32(badRef, 140 + 4 + 144 + 4 + 32 + 8, 9);
     EXPECT_EQ(dst.importModule(env.writeFile(QStringLiteral("r.expmod"), badRef)), Exchange::Failed);
     EXPECT_EQ(takePendingError(), msg(ToolMsg::ModuleFileBroken));

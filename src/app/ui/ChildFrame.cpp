@@ -2,11 +2,20 @@
 
 #include "base/UserInteraction.h"
 
+#include <QMdiArea>
+
 namespace kvelt {
 
 ChildFrame::ChildFrame(int kindId, QWidget *parent) : QMdiSubWindow(parent), m_kind(kindId)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void ChildFrame::bringToFront()
+{
+    setFocus();
+    if (QMdiArea *area = mdiArea())
+        area->setActiveSubWindow(this);
 }
 
 bool ChildFrame::mayCloseWithChanges(const QString &question, const std::function<bool()> &save)

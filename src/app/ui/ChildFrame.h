@@ -7,8 +7,8 @@
 #include "app/Commands.h"
 #include "app/DocumentKinds.h"
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
-
 #include <QStringList>
 
 #include <functional>
@@ -43,6 +43,9 @@ public:
     // without saving; Cancel keeps the window. True when it may close.
     static bool mayCloseWithChanges(const QString &question, const std::function<bool()> &save);
 
+    // Makes the frame the active window of its area, with the focus.
+    void bringToFront();
+
     // CommandTarget: by default a frame handles nothing.
     bool handlesCommand(int) const override { return false; }
     void runCommand(int) override {}
@@ -51,6 +54,19 @@ private:
     int m_kind;
 };
 
+// The frame among a kind's open `frames` whose document is the file at
+// `path`, brought to the front; nullptr when that file is not open.
+template <typename Frame>
+Frame *bringOpenFileToFront(const std::vector<Frame *> &frames, const QString &path)
+{
+    const QFileInfo file(path);
+    for (Frame *f : frames)
+        if (QFileInfo(f->document()->path()) == file) {
+            f->bringToFront();
+            return f;
+        }
+    return nullptr;
+}
 
 // A document kind's view of its open windows: the files they hold and the
 // closing of those under a path, each modified one after its usual save

@@ -1,5 +1,7 @@
 #include "app/ui/Emblem.h"
+#include "app/ui/FrameTexts.h"
 #include "base/Messages.h"
+#include "base/ui/GuiTexts.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,8 +19,8 @@ namespace kvelt {
 EmblemStyle EmblemStyle::fromPalette(const QPalette &palette)
 {
     EmblemStyle s;
-    s.title = msg(57344) + QStringLiteral(" 2");
-    s.version = msg(57348);
+    s.title = msg(GuiMsg::ProgramName) + QStringLiteral(" 2");
+    s.version = msg(FrameMsg::Version);
     s.shadow = palette.color(QPalette::Active, QPalette::Dark);
     s.face = palette.color(QPalette::Active, QPalette::Button);
     s.text = palette.color(QPalette::Active, QPalette::WindowText);

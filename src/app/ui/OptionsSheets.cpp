@@ -1,4 +1,5 @@
 #include "app/ui/OptionsSheets.h"
+#include "base/ui/GuiTexts.h"
 #include "app/AppContext.h"
 #include "base/Messages.h"
 #include "base/UserInteraction.h"
@@ -159,7 +160,7 @@ CMyPpSh::CMyPpSh(const QString &title, int *lastPage, QWidget *parent) : QDialog
     m_tabs = new QTabWidget(this);
     m_buttons = new QDialogButtonBox(this);
     m_buttons->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(msg(60003));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(msg(GuiMsg::Cancel));
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "base/ui/GuiInteraction.h"
+#include "base/ui/GuiTexts.h"
 #include "base/Messages.h"
 
 #include <QApplication>
@@ -23,11 +24,11 @@ QMessageBox::Icon boxIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QString boxTitle() { return msg(57344); }
+QString boxTitle() { return msg(GuiMsg::ProgramName); }
 
 class GuiProgress : public Progress {
 public:
-    GuiProgress(const QString &title, QWidget *parent) : m_dialog(title, msg(60004), 0, 0, parent)
+    GuiProgress(const QString &title, QWidget *parent) : m_dialog(title, msg(GuiMsg::CancelProgress), 0, 0, parent)
     {
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(400);
@@ -81,10 +82,10 @@ Answer GuiInteraction::ask(const QString &text, bool withCancel, MsgIcon icon, A
         if (withCancel)
             buttons |= QMessageBox::Cancel;
         QMessageBox box(boxIcon(icon), boxTitle(), text, buttons, m_parent);
-        box.button(QMessageBox::Yes)->setText(msg(60001));
-        box.button(QMessageBox::No)->setText(msg(60002));
+        box.button(QMessageBox::Yes)->setText(msg(GuiMsg::Yes));
+        box.button(QMessageBox::No)->setText(msg(GuiMsg::No));
         if (withCancel)
-            box.button(QMessageBox::Cancel)->setText(msg(60003));
+            box.button(QMessageBox::Cancel)->setText(msg(GuiMsg::Cancel));
         // Enter gives the caller's default; Escape the safe answer.
         const QMessageBox::StandardButton def = defaultAnswer == Answer::Yes ? QMessageBox::Yes
             : defaultAnswer == Answer::Cancel && withCancel                 ? QMessageBox::Cancel

@@ -1,4 +1,5 @@
 #include "db/ui/CrvDlg.h"
+#include "db/ui/DbUiTexts.h"
 #include "db/ui/DbUiCommon.h"
 #include "db/ui/InfoDialogs.h"
 #include "db/ui/InfoEdits.h"
@@ -188,18 +189,18 @@ static const char kCurvesPlacement[] = "Curves Window Placement";
 CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *parent)
     : QDialog(parent), m_refs(refs), m_panel(this, wellDir, refs), m_curves(new QListWidget)
 {
-    setWindowTitle(msg(16920));
+    setWindowTitle(msg(DbUiMsg::CurvesTitle));
     raiseFocusedLists(this);
     m_curves->setObjectName(QStringLiteral("curves"));
     markHeldCurves(m_curves);
     auto *row = new QHBoxLayout;
-    row->addWidget(listWithButtons(this, msg(16686), m_panel.researches(),
+    row->addWidget(listWithButtons(this, msg(DbUiMsg::Researches), m_panel.researches(),
                                    buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.researchInfo(); }},
                                                        {ButtonKind::Remove, [this] { m_panel.removeResearch(); }}})));
-    row->addWidget(listWithButtons(this, msg(16687), m_panel.runs(),
+    row->addWidget(listWithButtons(this, msg(DbUiMsg::Runs), m_panel.runs(),
                                    buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.runInfo(); }},
                                                        {ButtonKind::Remove, [this] { m_panel.removeRun(); }}})));
-    row->addWidget(listWithButtons(this, msg(16923), m_curves,
+    row->addWidget(listWithButtons(this, msg(DbUiMsg::Curves), m_curves,
                                    buttonColumn(this, {{ButtonKind::Info, [this] { curveInfo(); }},
                                                        {ButtonKind::Remove, [this] { removeCurve(); }}})));
     auto *box = new QDialogButtonBox(QDialogButtonBox::Close);
@@ -311,7 +312,7 @@ CResDlg::CResDlg(Mode mode, const QString &wellDir, const QString &field, const 
                  const ReferenceData &refs, const QString &preselect, const QString &note, QWidget *parent)
     : QDialog(parent), m_mode(mode), m_panel(this, wellDir, refs)
 {
-    setWindowTitle(mode == RunMode ? msg(8725) : msg(16684));
+    setWindowTitle(mode == RunMode ? msg(DbUiMsg::SelectRunTitle) : msg(DbUiMsg::SelectResearchTitle));
     raiseFocusedLists(this);
     auto *top = new QHBoxLayout;
     auto bold = [](const QString &s) {
@@ -321,23 +322,23 @@ CResDlg::CResDlg(Mode mode, const QString &wellDir, const QString &field, const 
         l->setFont(f);
         return l;
     };
-    top->addWidget(new QLabel(msg(16407)));
+    top->addWidget(new QLabel(msg(DbUiMsg::Field)));
     top->addWidget(bold(field));
     top->addSpacing(12);
-    top->addWidget(new QLabel(msg(16408)));
+    top->addWidget(new QLabel(msg(DbUiMsg::Well)));
     top->addWidget(bold(wellNumber));
     top->addSpacing(12);
-    top->addWidget(new QLabel(msg(8211)));
+    top->addWidget(new QLabel(msg(DbUiMsg::Pad)));
     top->addWidget(bold(pad));
     top->addStretch();
     auto *row = new QHBoxLayout;
-    row->addWidget(listWithButtons(this, msg(16686), m_panel.researches(),
+    row->addWidget(listWithButtons(this, msg(DbUiMsg::Researches), m_panel.researches(),
                                    buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.researchInfo(); }},
                                                        {ButtonKind::Remove, [this] { m_panel.removeResearch(); }}})));
-    row->addWidget(listWithButtons(this, msg(16687), m_panel.runs(),
+    row->addWidget(listWithButtons(this, msg(DbUiMsg::Runs), m_panel.runs(),
                                    buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.runInfo(); }},
                                                        {ButtonKind::Remove, [this] { m_panel.removeRun(); }}})));
-    auto *noteLabel = new QLabel(note.isEmpty() ? msg(16688) : note);
+    auto *noteLabel = new QLabel(note.isEmpty() ? msg(DbUiMsg::ConvertedRunsNote) : note);
     noteLabel->setWordWrap(true);
     noteLabel->setFixedWidth(200);
     row->addWidget(noteLabel);

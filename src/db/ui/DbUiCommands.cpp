@@ -1,4 +1,5 @@
 #include "db/ui/DbUiCommands.h"
+#include "base/ui/GuiTexts.h"
 #include "db/ui/CrvDlg.h"
 #include "db/ui/DbUiCommon.h"
 #include "db/ui/WellDialogs.h"
@@ -45,7 +46,7 @@ void chooseWorkWell(QWidget *main)
             main->setWindowTitle(workWellTitle(field, renamed->number()));
         } else {
             a.setWorkWellSelected(false);
-            main->setWindowTitle(msg(57344));
+            main->setWindowTitle(msg(GuiMsg::ProgramName));
             CommandRegistry::instance().notifyChanged();
         }
     };

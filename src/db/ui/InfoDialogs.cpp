@@ -1,4 +1,5 @@
 #include "db/ui/InfoDialogs.h"
+#include "db/ui/DbUiTexts.h"
 #include "db/ui/DbUiCommon.h"
 #include "db/DbNames.h"
 #include "app/refs/ReferenceData.h"
@@ -52,7 +53,7 @@ QString metres(std::int64_t cm) { return formatText(QStringLiteral("%7.2f "), {d
 CInfoCrvDlg::CInfoCrvDlg(const SCrvW &curve, const QStringList &otherNames, const ReferenceData &refs, QWidget *parent)
     : QDialog(parent), m_curve(curve), m_others(otherNames), m_refs(refs)
 {
-    setWindowTitle(msg(16922));
+    setWindowTitle(msg(DbUiMsg::CurveInformationTitle));
     m_name = new QLineEdit(curve.name());
     m_name->setMaxLength(kCurveNameMax);
     m_type = new QComboBox;
@@ -66,14 +67,14 @@ CInfoCrvDlg::CInfoCrvDlg(const SCrvW &curve, const QStringList &otherNames, cons
         m_type->setCurrentIndex(0);
     }
     auto *form = new QFormLayout;
-    form->addRow(msg(16935), m_name);
-    form->addRow(msg(16936), m_type);
-    form->addRow(msg(16928), valueLabel(metres(curve.top())));
-    form->addRow(msg(16929), valueLabel(metres(curve.bottom())));
-    form->addRow(msg(16937), valueLabel(metres(curve.offset())));
-    form->addRow(msg(16938), valueLabel(QString::number(curve.step())));
-    form->addRow(msg(16939), valueLabel(formatText(QStringLiteral("%9.3f "), {curve.minValue() / 10000.0})));
-    form->addRow(msg(16940), valueLabel(formatText(QStringLiteral("%9.3f "), {curve.maxValue() / 10000.0})));
+    form->addRow(msg(DbUiMsg::CurveName), m_name);
+    form->addRow(msg(DbUiMsg::CurveType), m_type);
+    form->addRow(msg(DbUiMsg::Top), valueLabel(metres(curve.top())));
+    form->addRow(msg(DbUiMsg::Bottom), valueLabel(metres(curve.bottom())));
+    form->addRow(msg(DbUiMsg::Offset), valueLabel(metres(curve.offset())));
+    form->addRow(msg(DbUiMsg::Step), valueLabel(QString::number(curve.step())));
+    form->addRow(msg(DbUiMsg::Minimum), valueLabel(formatText(QStringLiteral("%9.3f "), {curve.minValue() / 10000.0})));
+    form->addRow(msg(DbUiMsg::Maximum), valueLabel(formatText(QStringLiteral("%9.3f "), {curve.maxValue() / 10000.0})));
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(okCancel(this));
@@ -104,7 +105,7 @@ CInfoLogDlg::CInfoLogDlg(const SRunInfoW &info, const std::vector<QByteArray> &m
                          const ReferenceData &refs, QWidget *parent)
     : QDialog(parent), m_info(info), m_refs(refs)
 {
-    setWindowTitle(msg(16921));
+    setWindowTitle(msg(DbUiMsg::RunInformationTitle));
     const research::SInfoLog h = info.runHeader();
     m_conditions = new QComboBox;
     m_conditions->addItems(refs.conditionNames());
@@ -128,20 +129,20 @@ CInfoLogDlg::CInfoLogDlg(const SRunInfoW &info, const std::vector<QByteArray> &m
     const std::int64_t offset = std::max(h.startOffset(), 0);
     const QDateTime absolute = researchStart.addSecs(offset);
     auto *form = new QFormLayout;
-    form->addRow(msg(16924), m_conditions);
+    form->addRow(msg(DbUiMsg::Conditions), m_conditions);
     form->addRow(QString(), m_description);
     auto *time = new QHBoxLayout;
     time->addWidget(m_start);
     time->addWidget(m_relative);
-    form->addRow(msg(16925), time);
-    form->addRow(msg(16927), m_number);
-    form->addRow(msg(16928), valueLabel(formatText(QStringLiteral("%7.2f"), {info.top() / 100.0})));
-    form->addRow(msg(16929), valueLabel(formatText(QStringLiteral("%7.2f"), {info.bottom() / 100.0})));
-    form->addRow(msg(16930), valueLabel(QString::number(info.velocity())));
-    form->addRow(msg(16931), valueLabel(absolute.isValid() ? absolute.toString(QStringLiteral("HH:mm:ss ")) : QString()));
-    form->addRow(msg(16926), valueLabel(runName(offset)));
-    form->addRow(msg(16932), valueLabel(runName(std::max<std::int64_t>(0, info.durationSeconds()))));
-    form->addRow(msg(16933), valueLabel(info.toolName()));
+    form->addRow(msg(DbUiMsg::StartTime), time);
+    form->addRow(msg(DbUiMsg::RunNumber), m_number);
+    form->addRow(msg(DbUiMsg::Top), valueLabel(formatText(QStringLiteral("%7.2f"), {info.top() / 100.0})));
+    form->addRow(msg(DbUiMsg::Bottom), valueLabel(formatText(QStringLiteral("%7.2f"), {info.bottom() / 100.0})));
+    form->addRow(msg(DbUiMsg::AverageVelocity), valueLabel(QString::number(info.velocity())));
+    form->addRow(msg(DbUiMsg::TimeOfDay), valueLabel(absolute.isValid() ? absolute.toString(QStringLiteral("HH:mm:ss ")) : QString()));
+    form->addRow(msg(DbUiMsg::RelativeTime), valueLabel(runName(offset)));
+    form->addRow(msg(DbUiMsg::Duration), valueLabel(runName(std::max<std::int64_t>(0, info.durationSeconds()))));
+    form->addRow(msg(DbUiMsg::Tool), valueLabel(info.toolName()));
     auto *mods = new QPlainTextEdit;
     mods->setReadOnly(true);
     QStringList lines;
@@ -151,7 +152,7 @@ CInfoLogDlg::CInfoLogDlg(const SRunInfoW &info, const std::vector<QByteArray> &m
     }
     mods->setPlainText(lines.join(QLatin1Char('\n')));
     mods->setMaximumHeight(110);
-    form->addRow(msg(16934), mods);
+    form->addRow(msg(DbUiMsg::Modules), mods);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(okCancel(this));
@@ -239,7 +240,7 @@ QString DepthLists::intervalText(std::uint32_t top, std::uint32_t bottom)
 CInfoResDlg::CInfoResDlg(const research::ResearchInfo &record, const QString &researchName, const ReferenceData &refs, QWidget *parent)
     : QDialog(parent), m_record(record)
 {
-    setWindowTitle(msg(16685) + QStringLiteral(" - ") + researchName);
+    setWindowTitle(msg(DbUiMsg::ResearchInformationTitle) + QStringLiteral(" - ") + researchName);
     raiseFocusedLists(this);
     m_lists.collars = record.startingCollars();
     m_lists.intervals = record.perforations();
@@ -261,13 +262,13 @@ CInfoResDlg::CInfoResDlg(const research::ResearchInfo &record, const QString &re
     m_operative = combo(refs.operatives().items(), record.text(8720, 36));
 
     auto *top = new QFormLayout;
-    top->addRow(msg(16407), valueLabel(record.field()));
-    top->addRow(msg(16408), valueLabel(record.well()));
-    top->addRow(msg(16689), valueLabel(record.pad()));
-    top->addRow(msg(16690), m_wellType);
-    top->addRow(msg(16691), m_researchType);
-    top->addRow(msg(16692), m_customer);
-    top->addRow(msg(16693), m_operative);
+    top->addRow(msg(DbUiMsg::Field), valueLabel(record.field()));
+    top->addRow(msg(DbUiMsg::Well), valueLabel(record.well()));
+    top->addRow(msg(DbUiMsg::WellPad), valueLabel(record.pad()));
+    top->addRow(msg(DbUiMsg::WellType), m_wellType);
+    top->addRow(msg(DbUiMsg::ResearchType), m_researchType);
+    top->addRow(msg(DbUiMsg::Customer), m_customer);
+    top->addRow(msg(DbUiMsg::Operative), m_operative);
 
     // offset, scale, range (lo > hi: free), signed, label
     const struct {
@@ -312,15 +313,15 @@ CInfoResDlg::CInfoResDlg(const research::ResearchInfo &record, const QString &re
         installListKeys(list, {edit, remove, add, {}});
         return g;
     };
-    auto *collars = listBox(16710, m_collarList, [this] { addCollar(); }, [this] { editCollar(); }, [this] { removeCollar(); });
-    auto *intervals = listBox(16711, m_intervalList, [this] { addInterval(); }, [this] { editInterval(); }, [this] { removeInterval(); });
+    auto *collars = listBox(DbUiMsg::StartingCollars, m_collarList, [this] { addCollar(); }, [this] { editCollar(); }, [this] { removeCollar(); });
+    auto *intervals = listBox(DbUiMsg::PerforationSpacings, m_intervalList, [this] { addInterval(); }, [this] { editInterval(); }, [this] { removeInterval(); });
     m_collarList->setMaximumHeight(110);
     m_intervalList->setMaximumHeight(170);
     fillLists();
 
-    auto *print = new QPushButton(msg(16712));
+    auto *print = new QPushButton(msg(DbUiMsg::Print));
     print->setEnabled(false); // printing of the Research information comes with the Research documents
-    auto *take = new QPushButton(msg(16713));
+    auto *take = new QPushButton(msg(DbUiMsg::TakeFromResearch));
     take->setEnabled(false);
 
     auto *grid = new QGridLayout;
@@ -379,7 +380,7 @@ public:
         for (QLineEdit *e : m_edits) {
             const auto d = parseDouble(e->text());
             if (!d || *d < 0 || *d > 9999.99) {
-                showError(msgf(16718, {QStringLiteral("0"), QStringLiteral("9999.99")}));
+                showError(msgf(DbUiMsg::EnterNumberFromTo, {QStringLiteral("0"), QStringLiteral("9999.99")}));
                 e->setFocus();
                 return;
             }
@@ -400,10 +401,10 @@ private:
 
 bool CInfoResDlg::askCollar(double *m)
 {
-    ValueDlg d(englishInterface() ? msg(16714) : QStringLiteral("Значение"), {msg(16714)}, {*m}, this);
+    ValueDlg d(englishInterface() ? msg(DbUiMsg::ValueM) : QStringLiteral("Значение"), {msg(DbUiMsg::ValueM)}, {*m}, this);
     d.check = [](const std::vector<double> &v) {
         if (v[0] < 0.05) {
-            showError(msg(57306));
+            showError(msg(DbUiMsg::ValueZero));
             return false;
         }
         return true;
@@ -416,14 +417,14 @@ bool CInfoResDlg::askCollar(double *m)
 
 bool CInfoResDlg::askInterval(double *top, double *bottom)
 {
-    ValueDlg d(msg(16715), {msg(16716), msg(16717)}, {*top, *bottom}, this);
+    ValueDlg d(msg(DbUiMsg::Interval), {msg(DbUiMsg::UpperBound), msg(DbUiMsg::LowerBound)}, {*top, *bottom}, this);
     d.check = [](const std::vector<double> &v) {
         if (v[0] >= v[1]) {
-            showError(msg(57305));
+            showError(msg(DbUiMsg::UpperNotBelowLower));
             return false;
         }
         if (v[0] < 0.05) {
-            showError(msg(57306));
+            showError(msg(DbUiMsg::ValueZero));
             return false;
         }
         return true;
@@ -509,9 +510,9 @@ void CInfoResDlg::accept()
         const bool ranged = n.lo <= n.hi;
         if (!d || (ranged && (*d < n.lo || *d > n.hi))) {
             if (d)
-                showError(msgf(16718, {formatShortest(n.lo), formatShortest(n.hi)}));
+                showError(msgf(DbUiMsg::EnterNumberFromTo, {formatShortest(n.lo), formatShortest(n.hi)}));
             else
-                showError(msgf(16719, {msg(n.labelId)}));
+                showError(msgf(DbUiMsg::EnterNumber, {msg(n.labelId)}));
             n.edit->setFocus();
             n.edit->selectAll();
             return;

@@ -1,4 +1,5 @@
 #include "db/ui/WellDialogs.h"
+#include "db/ui/DbUiTexts.h"
 #include "db/ui/DbUiCommon.h"
 #include "db/DbNames.h"
 #include "db/DbOps.h"
@@ -25,7 +26,7 @@ namespace kvelt::db::ui {
 
 CInfoWelDlg::CInfoWelDlg(const QString &field, const SWellIdW &id, QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(msg(16406));
+    setWindowTitle(msg(DbUiMsg::WellInformationTitle));
     auto *form = new QFormLayout;
     auto *fieldEdit = new QLineEdit(field);
     fieldEdit->setReadOnly(true);
@@ -35,9 +36,9 @@ CInfoWelDlg::CInfoWelDlg(const QString &field, const SWellIdW &id, QWidget *pare
     m_pad = new QLineEdit(id.pad());
     m_pad->setMaxLength(15);
     m_pad->setObjectName(QStringLiteral("pad")); // control 1040
-    form->addRow(msg(16407), fieldEdit);
-    form->addRow(msg(16408), m_number);
-    form->addRow(msg(8211), m_pad);
+    form->addRow(msg(DbUiMsg::Field), fieldEdit);
+    form->addRow(msg(DbUiMsg::Well), m_number);
+    form->addRow(msg(DbUiMsg::Pad), m_pad);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_ok = box->button(QDialogButtonBox::Ok);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -60,7 +61,7 @@ CSetWorkWellDlg::CSetWorkWellDlg(const QString &dbRoot, const QStringList &field
                                  const QString &wellNumber, QWidget *parent)
     : QDialog(parent), m_root(dbRoot)
 {
-    setWindowTitle(msg(16405));
+    setWindowTitle(msg(DbUiMsg::SelectWellTitle));
     raiseFocusedLists(this);
     m_fields = new QListWidget;
     m_wells = new QListWidget;
@@ -75,8 +76,8 @@ CSetWorkWellDlg::CSetWorkWellDlg(const QString &dbRoot, const QStringList &field
     m_padLabel = new QLabel;
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(msg(16409)), 0, 0);
-    grid->addWidget(new QLabel(msg(16410)), 0, 1);
+    grid->addWidget(new QLabel(msg(DbUiMsg::Fields)), 0, 0);
+    grid->addWidget(new QLabel(msg(DbUiMsg::Wells)), 0, 1);
     grid->addWidget(m_fields, 1, 0);
     auto *wellsCol = new QHBoxLayout;
     wellsCol->addWidget(m_wells);
@@ -106,7 +107,7 @@ CSetWorkWellDlg::CSetWorkWellDlg(const QString &dbRoot, const QStringList &field
         SWellIdW id;
         QuietErrors q;
         m_padLabel->setText(i >= 0 && readWellFile(fieldDir(), m_wellsList.name(i), true, &id) && !id.pad().isEmpty()
-                                ? msg(8211).trimmed() + QLatin1Char(' ') + id.pad()
+                                ? msg(DbUiMsg::Pad).trimmed() + QLatin1Char(' ') + id.pad()
                                 : QString());
     });
 

@@ -111,12 +111,9 @@ bool CQ7BlnFrm::handlesCommand(int id) const
     case cmd::SaveAs:
     case cmd::BlankEdit:
     case cmd::BlankLookAtRun:
-    case cmd::DetailedGrid:
-    case cmd::Review:
-    case cmd::Redraw:
         return true;
     default:
-        return id >= cmd::ScaleFirst && id <= cmd::ScaleLast;
+        return CQ7PlnView::isViewCommand(id);
     }
 }
 
@@ -127,23 +124,10 @@ bool CQ7BlnFrm::commandEnabled(int id) const
     return true;
 }
 
-std::optional<bool> CQ7BlnFrm::commandChecked(int id) const
-{
-    switch (id) {
-    case cmd::DetailedGrid:
-        return m_view->painter().style().detailedGrid;
-    case cmd::Review:
-        return m_view->painter().state().review;
-    default:
-        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast)
-            return m_view->scaleIndex() == id - cmd::ScaleFirst;
-        return std::nullopt;
-    }
-}
+std::optional<bool> CQ7BlnFrm::commandChecked(int id) const { return m_view->viewCommandChecked(id); }
 
 void CQ7BlnFrm::runCommand(int id)
 {
-    GraphicInfo &gi = AppContext::instance().graphicInfo();
     switch (id) {
     case cmd::Save:
         save();
@@ -157,21 +141,9 @@ void CQ7BlnFrm::runCommand(int id)
     case cmd::BlankLookAtRun:
         lookAtRun();
         break;
-    case cmd::DetailedGrid:
-        gi.setDetailedGrid(!gi.detailedGrid());
-        m_view->setDetailedGrid(gi.detailedGrid());
-        break;
-    case cmd::Review:
-        m_view->toggleReview();
-        break;
-    case cmd::Redraw:
-        m_view->redraw();
-        break;
     default:
-        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast) {
-            gi.setScaleIndex(std::uint32_t(id - cmd::ScaleFirst));
-            m_view->setScaleIndex(id - cmd::ScaleFirst);
-        }
+        // The detailed grid of a Blank window is shown in its own view.
+        m_view->runViewCommand(id, {m_view});
         break;
     }
     CommandRegistry::instance().notifyChanged();
@@ -274,12 +246,8 @@ void CQ7BlnFrm::closeEvent(QCloseEvent *e)
 
 CQ7BlnFrm *openBlankWindow(MainWindow *main, const QString &path)
 {
-    for (CQ7BlnFrm *f : openFrames())
-        if (QFileInfo(f->document()->path()) == QFileInfo(path)) {
-            if (f->mdiArea())
-                f->mdiArea()->setActiveSubWindow(f);
-            return f;
-        }
+    if (CQ7BlnFrm *open = bringOpenFileToFront(openFrames(), path))
+        return open;
     auto doc = std::make_unique<CQ7BlnDoc>();
     if (!doc->open(path)) {
         showPendingErrorBox();

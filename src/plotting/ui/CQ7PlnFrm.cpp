@@ -122,12 +122,9 @@ bool CQ7PlnFrm::handlesCommand(int id) const
     case cmd::BlankEdit:
     case cmd::CursorRegime:
     case cmd::Superposition:
-    case cmd::DetailedGrid:
-    case cmd::Review:
-    case cmd::Redraw:
         return true;
     default:
-        return id >= cmd::ScaleFirst && id <= cmd::ScaleLast;
+        return CQ7PlnView::isViewCommand(id);
     }
 }
 
@@ -153,20 +150,13 @@ std::optional<bool> CQ7PlnFrm::commandChecked(int id) const
         return m_view->cursorRegime();
     case cmd::Superposition:
         return AppContext::instance().graphicInfo().superposition();
-    case cmd::DetailedGrid:
-        return m_view->painter().style().detailedGrid;
-    case cmd::Review:
-        return m_view->painter().state().review;
     default:
-        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast)
-            return m_view->scaleIndex() == id - cmd::ScaleFirst;
-        return std::nullopt;
+        return m_view->viewCommandChecked(id);
     }
 }
 
 void CQ7PlnFrm::runCommand(int id)
 {
-    GraphicInfo &gi = AppContext::instance().graphicInfo();
     switch (id) {
     case cmd::Save:
         if (m_doc->path().isEmpty())
@@ -201,23 +191,14 @@ void CQ7PlnFrm::runCommand(int id)
     case cmd::Superposition:
         toggleSuperposition();
         break;
-    case cmd::DetailedGrid:
-        gi.setDetailedGrid(!gi.detailedGrid());
+    default: {
+        // The detailed grid is shown in every open Plotting.
+        std::vector<CQ7PlnView *> views;
         for (CQ7PlnFrm *f : openFrames())
-            f->view()->setDetailedGrid(gi.detailedGrid());
+            views.push_back(f->view());
+        m_view->runViewCommand(id, views);
         break;
-    case cmd::Review:
-        m_view->toggleReview();
-        break;
-    case cmd::Redraw:
-        m_view->redraw();
-        break;
-    default:
-        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast) {
-            gi.setScaleIndex(std::uint32_t(id - cmd::ScaleFirst));
-            m_view->setScaleIndex(id - cmd::ScaleFirst);
-        }
-        break;
+    }
     }
     CommandRegistry::instance().notifyChanged();
 }
@@ -345,13 +326,8 @@ void CQ7PlnFrm::closeEvent(QCloseEvent *e)
 CQ7PlnFrm *openPlottingWindow(MainWindow *main, const QString &path)
 {
     // A Plotting already open comes to the front.
-    for (CQ7PlnFrm *f : openFrames())
-        if (QFileInfo(f->document()->path()) == QFileInfo(path)) {
-            f->setFocus();
-            if (f->mdiArea())
-                f->mdiArea()->setActiveSubWindow(f);
-            return f;
-        }
+    if (CQ7PlnFrm *open = bringOpenFileToFront(openFrames(), path))
+        return open;
     auto doc = std::make_unique<CQ7PlnDoc>();
     QString well = workingWellFolder();
     if (well.isEmpty())

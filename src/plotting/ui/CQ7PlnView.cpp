@@ -1,5 +1,6 @@
 #include "plotting/ui/CQ7PlnView.h"
 
+#include "app/AppContext.h"
 #include "app/CommandChords.h"
 #include "app/Commands.h"
 #include "base/Messages.h"
@@ -444,6 +445,51 @@ void CQ7PlnView::mousePressEvent(QMouseEvent *e)
     closeBalloons();
     setFocus();
     QWidget::mousePressEvent(e);
+}
+
+// --- View menu commands -----------------------------------------------------
+
+bool CQ7PlnView::isViewCommand(int id)
+{
+    return id == cmd::DetailedGrid || id == cmd::Review || id == cmd::Redraw || (id >= cmd::ScaleFirst && id <= cmd::ScaleLast);
+}
+
+std::optional<bool> CQ7PlnView::viewCommandChecked(int id) const
+{
+    switch (id) {
+    case cmd::DetailedGrid:
+        return m_paint.style().detailedGrid;
+    case cmd::Review:
+        return m_paint.state().review;
+    default:
+        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast)
+            return scaleIndex() == id - cmd::ScaleFirst;
+        return std::nullopt;
+    }
+}
+
+void CQ7PlnView::runViewCommand(int id, const std::vector<CQ7PlnView *> &gridViews)
+{
+    GraphicInfo &gi = AppContext::instance().graphicInfo();
+    switch (id) {
+    case cmd::DetailedGrid:
+        gi.setDetailedGrid(!gi.detailedGrid());
+        for (CQ7PlnView *v : gridViews)
+            v->setDetailedGrid(gi.detailedGrid());
+        break;
+    case cmd::Review:
+        toggleReview();
+        break;
+    case cmd::Redraw:
+        redraw();
+        break;
+    default:
+        if (id >= cmd::ScaleFirst && id <= cmd::ScaleLast) {
+            gi.setScaleIndex(std::uint32_t(id - cmd::ScaleFirst));
+            setScaleIndex(id - cmd::ScaleFirst);
+        }
+        break;
+    }
 }
 
 } // namespace kvelt::plotting

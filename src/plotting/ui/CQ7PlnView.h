@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -71,6 +72,15 @@ public:
     bool drawingPending() const;
     // Draws everything at once (tests, grabs).
     void finishDrawing();
+
+    // The View menu commands the Plotting and Blank windows share ("Detailed
+    // grid", "Review", "Redraw", the six scales): whether `id` is one, its
+    // check mark on this view, and running it here. A scale and the detailed
+    // grid are settings of the program too; the detailed grid is shown in
+    // every view of `gridViews` (the views of that kind of window).
+    static bool isViewCommand(int id);
+    std::optional<bool> viewCommandChecked(int id) const;
+    void runViewCommand(int id, const std::vector<CQ7PlnView *> &gridViews);
 
 Q_SIGNALS:
     void informationRequested();

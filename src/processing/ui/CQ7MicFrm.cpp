@@ -159,12 +159,8 @@ void CQ7MicFrm::closeEvent(QCloseEvent *e)
 
 CQ7MicFrm *openMicroprogramWindow(MainWindow *main, const QString &path)
 {
-    for (CQ7MicFrm *f : openFrames())
-        if (QFileInfo(f->document()->path()) == QFileInfo(path)) {
-            if (f->mdiArea())
-                f->mdiArea()->setActiveSubWindow(f);
-            return f;
-        }
+    if (CQ7MicFrm *open = bringOpenFileToFront(openFrames(), path))
+        return open;
     auto doc = std::make_unique<CQ7MicDoc>();
     if (!doc->open(path)) {
         showPendingErrorBox();

@@ -27,17 +27,26 @@ namespace kvelt::tools {
 
 namespace {
 
-// The last folders of exchange with other installations (shared with the
-// Research export and import).
-const QString kExportTo = QStringLiteral("Export to");
-const QString kImportFrom = QStringLiteral("Import from");
-
 QSpinBox *spin(int lo, int hi)
 {
     auto *s = new QSpinBox;
     s->setRange(lo, hi);
     s->setAccelerated(true);
     return s;
+}
+
+// A list in its group box: the list, its buttons and its fields side by side.
+QGroupBox *listGroup(int title, QListWidget *list, QLayout *buttons, QLayout *fields)
+{
+    auto *g = new QGroupBox(msg(title));
+    auto *h = new QHBoxLayout(g);
+    h->addWidget(list, 1);
+    h->addLayout(buttons);
+    auto *v = new QVBoxLayout;
+    v->addLayout(fields);
+    v->addStretch();
+    h->addLayout(v);
+    return g;
 }
 
 struct Guard {
@@ -66,40 +75,50 @@ ToolDescriptionDlg::ToolDescriptionDlg(const QString &gradDir, QWidget *parent) 
     m_ok->setEnabled(false);
 }
 
+// ---- building ------------------------------------------------------------------
+
+QLayout *ToolDescriptionDlg::listButtons(ListButtons &out, void (ToolDescriptionDlg::*add)(),
+                                         void (ToolDescriptionDlg::*remove)(), void (ToolDescriptionDlg::*move)(int))
+{
+    auto *col = new QVBoxLayout;
+    auto make = [&](int text, auto slot) {
+        auto *b = new QPushButton(msg(text));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        col->addWidget(b);
+        return b;
+    };
+    out.add = make(ToolMsg::Add, add);
+    out.remove = make(ToolMsg::Delete, remove);
+    if (move) {
+        out.up = make(ToolMsg::Up, [this, move] { (this->*move)(-1); });
+        out.down = make(ToolMsg::Down, [this, move] { (this->*move)(1); });
+    }
+    col->addStretch();
+    return col;
+}
+
 void ToolDescriptionDlg::buildUi()
 {
-    auto listButtons = [this](QList<QPushButton *> &out, bool movable, auto add, auto del, auto up, auto down) {
-        auto *col = new QVBoxLayout;
-        auto make = [&](int text, auto slot) {
-            auto *b = new QPushButton(msg(text));
-            b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, slot);
-            col->addWidget(b);
-            out << b;
-        };
-        make(ToolMsg::Add, add);
-        make(ToolMsg::Delete, del);
-        if (movable) {
-            make(ToolMsg::Up, up);
-            make(ToolMsg::Down, down);
-        }
-        col->addStretch();
-        return col;
-    };
-    auto group = [](int title, QListWidget *list, QLayout *buttons, QLayout *fields) {
-        auto *g = new QGroupBox(msg(title));
-        auto *h = new QHBoxLayout(g);
-        h->addWidget(list, 1);
-        h->addLayout(buttons);
-        auto *v = new QVBoxLayout;
-        v->addLayout(fields);
-        v->addStretch();
-        h->addLayout(v);
-        return g;
-    };
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_body = new QWidget;
+    auto *grid = new QGridLayout(m_body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(buildToolsBox(), 0, 0);
+    grid->addWidget(buildModulesBox(), 0, 1);
+    grid->addWidget(buildChannelsBox(), 1, 0);
+    grid->addWidget(buildReadingsBox(), 1, 1);
+    grid->addWidget(buildExchangeRow(), 2, 0, 1, 2);
 
-    // Tools
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(m_body);
+    top->addLayout(buildClosingRow());
+
+    connectLists();
+    connectFields();
+}
+
+QWidget *ToolDescriptionDlg::buildToolsBox()
+{
     m_tools = new QListWidget;
     m_tools->setMinimumWidth(230);
     m_voltage = spin(0, 511);
@@ -112,10 +131,10 @@ void ToolDescriptionDlg::buildUi()
     m_telemetry = new QComboBox;
     for (int i = 0; i < kTelemetryCount; ++i)
         m_telemetry->addItem(telemetryName(i));
-    auto *toolFields = new QFormLayout;
-    toolFields->addRow(msg(ToolMsg::Telemetry), m_telemetry);
-    toolFields->addRow(msg(ToolMsg::Voltage), m_voltage);
-    toolFields->addRow(msg(ToolMsg::Polarity), m_polarity);
+    auto *fields = new QFormLayout;
+    fields->addRow(msg(ToolMsg::Telemetry), m_telemetry);
+    fields->addRow(msg(ToolMsg::Voltage), m_voltage);
+    fields->addRow(msg(ToolMsg::Polarity), m_polarity);
     auto pair = [](QWidget *a, QWidget *b) {
         auto *w = new QWidget;
         auto *h = new QHBoxLayout(w);
@@ -126,85 +145,87 @@ void ToolDescriptionDlg::buildUi()
         h->addWidget(b);
         return w;
     };
-    toolFields->addRow(msg(ToolMsg::Threshold), pair(m_thresholdNeg, m_thresholdPos));
-    toolFields->addRow(msg(ToolMsg::Gain), pair(m_gainNeg, m_gainPos));
-    auto *toolsBox = group(ToolMsg::ToolsList, m_tools,
-                           listButtons(m_toolButtons, true, &ToolDescriptionDlg::addTool, &ToolDescriptionDlg::deleteTool,
-                                       [this] { moveTool(-1); }, [this] { moveTool(1); }),
-                           toolFields);
+    fields->addRow(msg(ToolMsg::Threshold), pair(m_thresholdNeg, m_thresholdPos));
+    fields->addRow(msg(ToolMsg::Gain), pair(m_gainNeg, m_gainPos));
+    return listGroup(ToolMsg::ToolsList, m_tools,
+                     listButtons(m_toolButtons, &ToolDescriptionDlg::addTool, &ToolDescriptionDlg::deleteTool, &ToolDescriptionDlg::moveTool),
+                     fields);
+}
 
-    // Modules
+QWidget *ToolDescriptionDlg::buildModulesBox()
+{
     m_modules = new QListWidget;
     m_length = spin(0, 1023);
     m_current = spin(0, 1023);
-    auto *moduleFields = new QFormLayout;
-    moduleFields->addRow(msg(ToolMsg::Length), m_length);
-    moduleFields->addRow(msg(ToolMsg::Current), m_current);
-    auto *modulesBox = group(ToolMsg::ModulesList, m_modules,
-                             listButtons(m_moduleButtons, true, &ToolDescriptionDlg::addModule, &ToolDescriptionDlg::deleteModule,
-                                         [this] { moveModule(-1); }, [this] { moveModule(1); }),
-                             moduleFields);
+    auto *fields = new QFormLayout;
+    fields->addRow(msg(ToolMsg::Length), m_length);
+    fields->addRow(msg(ToolMsg::Current), m_current);
+    return listGroup(ToolMsg::ModulesList, m_modules,
+                     listButtons(m_moduleButtons, &ToolDescriptionDlg::addModule, &ToolDescriptionDlg::deleteModule,
+                                 &ToolDescriptionDlg::moveModule),
+                     fields);
+}
 
-    // Channels
+QWidget *ToolDescriptionDlg::buildChannelsBox()
+{
     m_channels = new QListWidget;
-    m_channels->setFont(fixed);
+    m_channels->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_computerHandling = new QComboBox;
     for (int i = 0; i < kComputerHandlingCount; ++i)
         m_computerHandling->addItem(computerHandlingName(i));
     m_unitHandling = new QComboBox;
     for (int i = 0; i < kUnitHandlingCount; ++i)
         m_unitHandling->addItem(unitHandlingName(i));
-    auto *channelFields = new QVBoxLayout;
-    channelFields->addWidget(new QLabel(msg(ToolMsg::ComputerHandling)));
-    channelFields->addWidget(m_computerHandling);
-    channelFields->addWidget(new QLabel(msg(ToolMsg::UnitHandling)));
-    channelFields->addWidget(m_unitHandling);
-    auto *channelsBox = group(ToolMsg::ChannelsList, m_channels,
-                              listButtons(m_channelButtons, false, &ToolDescriptionDlg::addChannel,
-                                          &ToolDescriptionDlg::deleteChannel, [] {}, [] {}),
-                              channelFields);
+    auto *fields = new QVBoxLayout;
+    fields->addWidget(new QLabel(msg(ToolMsg::ComputerHandling)));
+    fields->addWidget(m_computerHandling);
+    fields->addWidget(new QLabel(msg(ToolMsg::UnitHandling)));
+    fields->addWidget(m_unitHandling);
+    // Channels keep the order of their numbers: no Up and Down.
+    return listGroup(ToolMsg::ChannelsList, m_channels,
+                     listButtons(m_channelButtons, &ToolDescriptionDlg::addChannel, &ToolDescriptionDlg::deleteChannel, nullptr),
+                     fields);
+}
 
-    // Readings
+QWidget *ToolDescriptionDlg::buildReadingsBox()
+{
     m_readings = new QListWidget;
-    m_readings->setFont(fixed);
+    m_readings->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_basic = spin(0, 0);
     m_additional = spin(0, 0);
     m_point = spin(0, 1023);
-    auto *readingFields = new QFormLayout;
-    readingFields->addRow(msg(ToolMsg::Basic), m_basic);
-    readingFields->addRow(msg(ToolMsg::Additional), m_additional);
-    readingFields->addRow(msg(ToolMsg::MeasurePoint), m_point);
-    auto *readingsBox = group(ToolMsg::ReadingsList, m_readings,
-                              listButtons(m_readingButtons, true, &ToolDescriptionDlg::addReading,
-                                          &ToolDescriptionDlg::deleteReading, [this] { moveReading(-1); },
-                                          [this] { moveReading(1); }),
-                              readingFields);
+    auto *fields = new QFormLayout;
+    fields->addRow(msg(ToolMsg::Basic), m_basic);
+    fields->addRow(msg(ToolMsg::Additional), m_additional);
+    fields->addRow(msg(ToolMsg::MeasurePoint), m_point);
+    return listGroup(ToolMsg::ReadingsList, m_readings,
+                     listButtons(m_readingButtons, &ToolDescriptionDlg::addReading, &ToolDescriptionDlg::deleteReading,
+                                 &ToolDescriptionDlg::moveReading),
+                     fields);
+}
 
-    m_body = new QWidget;
-    auto *grid = new QGridLayout(m_body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(toolsBox, 0, 0);
-    grid->addWidget(modulesBox, 0, 1);
-    grid->addWidget(channelsBox, 1, 0);
-    grid->addWidget(readingsBox, 1, 1);
-
+QWidget *ToolDescriptionDlg::buildExchangeRow()
+{
     auto *exchange = new QWidget;
-    auto *bottom = new QHBoxLayout(exchange);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    auto button = [this, bottom](int text, void (ToolDescriptionDlg::*slot)()) {
+    auto *row = new QHBoxLayout(exchange);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [this, row](int text, void (ToolDescriptionDlg::*slot)()) {
         auto *b = new QPushButton(msg(text));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
-        bottom->addWidget(b);
+        row->addWidget(b);
         return b;
     };
     m_exportTool = button(ToolMsg::ExportTool, &ToolDescriptionDlg::exportTool);
     m_exportModule = button(ToolMsg::ExportModule, &ToolDescriptionDlg::exportModule);
     button(ToolMsg::ImportTool, &ToolDescriptionDlg::importTool);
     m_importModule = button(ToolMsg::ImportModule, &ToolDescriptionDlg::importModule);
-    bottom->addStretch();
-    grid->addWidget(exchange, 2, 0, 1, 2);
+    row->addStretch();
+    return exchange;
+}
 
+QLayout *ToolDescriptionDlg::buildClosingRow()
+{
     auto *closing = new QHBoxLayout;
     closing->addStretch();
     m_ok = new QPushButton(msg(ToolMsg::Ok));
@@ -215,11 +236,11 @@ void ToolDescriptionDlg::buildUi()
     connect(cancel, &QPushButton::clicked, this, &ToolDescriptionDlg::reject);
     closing->addWidget(m_ok);
     closing->addWidget(cancel);
+    return closing;
+}
 
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(m_body);
-    top->addLayout(closing);
-
+void ToolDescriptionDlg::connectLists()
+{
     connect(m_tools, &QListWidget::currentRowChanged, this, [this] {
         if (!m_updating)
             fillModules(m_db.tools.empty() || tool() < 0 || currentTool()->modules.empty() ? -1 : 0);
@@ -243,7 +264,10 @@ void ToolDescriptionDlg::buildUi()
     connect(m_modules, &QListWidget::itemDoubleClicked, this, &ToolDescriptionDlg::renameModule);
     connect(m_channels, &QListWidget::itemDoubleClicked, this, &ToolDescriptionDlg::renumberChannel);
     connect(m_readings, &QListWidget::itemDoubleClicked, this, &ToolDescriptionDlg::renameReading);
+}
 
+void ToolDescriptionDlg::connectFields()
+{
     for (QSpinBox *s : {m_voltage, m_thresholdNeg, m_thresholdPos, m_gainNeg, m_gainPos})
         connect(s, &QSpinBox::valueChanged, this, &ToolDescriptionDlg::toolFieldEdited);
     connect(m_polarity, &QComboBox::currentIndexChanged, this, &ToolDescriptionDlg::toolFieldEdited);
@@ -363,13 +387,7 @@ void ToolDescriptionDlg::showToolFields()
     for (QWidget *w : std::initializer_list<QWidget *>{m_voltage, m_polarity, m_thresholdNeg, m_thresholdPos, m_gainNeg, m_gainPos})
         w->setEnabled(supply);
     m_telemetry->setEnabled(t != nullptr);
-    m_toolButtons[1]->setEnabled(t != nullptr);
-    m_toolButtons[2]->setEnabled(t && tool() > 0);
-    m_toolButtons[3]->setEnabled(t && tool() + 1 < int(m_db.tools.size()));
-    m_toolButtons[0]->setEnabled(m_db.tools.size() < size_t(kMaxTools));
-    m_exportTool->setEnabled(t != nullptr);
-    m_moduleButtons[0]->setEnabled(t && t->modules.size() < size_t(kMaxModules));
-    m_importModule->setEnabled(!m_db.tools.empty());
+    updateActions();
 }
 
 void ToolDescriptionDlg::showModuleFields()
@@ -383,12 +401,7 @@ void ToolDescriptionDlg::showModuleFields()
     }
     m_length->setEnabled(m != nullptr);
     m_current->setEnabled(m && t->rec.telemetry() != kTelemetryNoSupply);
-    m_moduleButtons[1]->setEnabled(m != nullptr);
-    m_moduleButtons[2]->setEnabled(m && module() > 0);
-    m_moduleButtons[3]->setEnabled(m && t && module() + 1 < int(t->modules.size()));
-    m_exportModule->setEnabled(m != nullptr);
-    m_channelButtons[0]->setEnabled(m && m->channels.size() < size_t(kMaxChannels));
-    m_readingButtons[0]->setEnabled(m && !m->channels.empty() && m->readings.size() < size_t(kMaxReadings));
+    updateActions();
 }
 
 void ToolDescriptionDlg::showChannelFields()
@@ -404,7 +417,7 @@ void ToolDescriptionDlg::showChannelFields()
     }
     m_computerHandling->setEnabled(has);
     m_unitHandling->setEnabled(has);
-    m_channelButtons[1]->setEnabled(has);
+    updateActions();
 }
 
 void ToolDescriptionDlg::showReadingFields()
@@ -425,380 +438,38 @@ void ToolDescriptionDlg::showReadingFields()
     }
     for (QWidget *w : std::initializer_list<QWidget *>{m_basic, m_additional, m_point})
         w->setEnabled(has);
-    m_readingButtons[1]->setEnabled(has);
-    m_readingButtons[2]->setEnabled(has && p > 0);
-    m_readingButtons[3]->setEnabled(has && p + 1 < int(m->readings.size()));
     showModuleFields();
 }
 
-// ---- field edits ------------------------------------------------------------------
-
-void ToolDescriptionDlg::toolFieldEdited()
+void ToolDescriptionDlg::updateActions()
 {
-    Tool *t = currentTool();
-    if (m_updating || !t)
-        return;
-    SDesTooW &r = t->rec;
-    const QByteArray before = r.raw();
-    // Only the field that differs from what is shown is written, so stored
-    // values the fields show rounded (thresholds not a multiple of 5, a gain
-    // of 0 shown as 1) stay as they are.
-    if (m_telemetry->currentIndex() >= 0 && m_telemetry->currentIndex() != r.telemetry())
-        r.setTelemetry(m_telemetry->currentIndex());
-    if (m_voltage->value() != r.voltage())
-        r.setVoltage(m_voltage->value());
-    if ((m_polarity->currentIndex() == 1) != r.negativePolarity())
-        r.setNegativePolarity(m_polarity->currentIndex() == 1);
-    if (m_thresholdNeg->value() != r.thresholdNegRaw() / 5)
-        r.setThresholdNegRaw(m_thresholdNeg->value() * 5);
-    if (m_thresholdPos->value() != r.thresholdPosRaw() / 5)
-        r.setThresholdPosRaw(m_thresholdPos->value() * 5);
-    if (m_gainNeg->value() != r.gainNeg())
-        r.setGainNeg(m_gainNeg->value());
-    if (m_gainPos->value() != r.gainPos())
-        r.setGainPos(m_gainPos->value());
-    if (r.raw() != before)
-        markModified();
-    showToolFields();
-    showModuleFields();
-}
+    const Tool *t = currentTool();
+    const Module *m = currentModule();
+    const int tl = tool(), md = module(), ch = channel(), rd = reading();
+    const bool hasChannel = m && ch >= 0 && ch < int(m->channels.size());
+    const bool hasReading = m && rd >= 0 && rd < int(m->readings.size());
 
-void ToolDescriptionDlg::moduleFieldEdited()
-{
-    Module *m = currentModule();
-    if (m_updating || !m)
-        return;
-    m->rec.setLength(m_length->value());
-    m->rec.setCurrent(m_current->value());
-    markModified();
-}
+    m_toolButtons.add->setEnabled(m_db.tools.size() < size_t(kMaxTools));
+    m_toolButtons.remove->setEnabled(t != nullptr);
+    m_toolButtons.up->setEnabled(t && tl > 0);
+    m_toolButtons.down->setEnabled(t && tl + 1 < int(m_db.tools.size()));
 
-void ToolDescriptionDlg::channelFieldEdited()
-{
-    Module *m = currentModule();
-    const int c = channel();
-    if (m_updating || !m || c < 0)
-        return;
-    SDesChnW &ch = m->channels[size_t(c)];
-    if (m_computerHandling->currentIndex() >= 0)
-        ch.setComputerHandling(m_computerHandling->currentIndex());
-    if (m_unitHandling->currentIndex() >= 0)
-        ch.setUnitHandling(m_unitHandling->currentIndex());
-    markModified();
-    fillChannels(c);
-}
+    m_moduleButtons.add->setEnabled(t && t->modules.size() < size_t(kMaxModules));
+    m_moduleButtons.remove->setEnabled(m != nullptr);
+    m_moduleButtons.up->setEnabled(m && md > 0);
+    m_moduleButtons.down->setEnabled(m && md + 1 < int(t->modules.size()));
 
-void ToolDescriptionDlg::readingFieldEdited()
-{
-    Module *m = currentModule();
-    const int p = reading();
-    if (m_updating || !m || p < 0)
-        return;
-    SDesParW &r = m->readings[size_t(p)];
-    // A reading cannot be its own second argument: the spin steps over it.
-    int additional = m_additional->value();
-    if (additional == p + 1) {
-        additional = additional > r.additional() ? additional + 1 : additional - 1;
-        if (additional > m_additional->maximum())
-            additional = r.additional();
-    }
-    const bool ok = m_db.setBasicChannel(tool(), module(), p, m_basic->value())
-        && m_db.setAdditional(tool(), module(), p, additional);
-    if (!ok)
-        showPendingErrorBox();
-    r.setMeasurePoint(m_point->value());
-    markModified();
-    fillReadings(p);
-}
+    m_channelButtons.add->setEnabled(m && m->channels.size() < size_t(kMaxChannels));
+    m_channelButtons.remove->setEnabled(hasChannel);
 
-// ---- list operations ------------------------------------------------------------
+    m_readingButtons.add->setEnabled(m && !m->channels.empty() && m->readings.size() < size_t(kMaxReadings));
+    m_readingButtons.remove->setEnabled(hasReading);
+    m_readingButtons.up->setEnabled(hasReading && rd > 0);
+    m_readingButtons.down->setEnabled(hasReading && rd + 1 < int(m->readings.size()));
 
-void ToolDescriptionDlg::addTool()
-{
-    int index = -1;
-    if (!m_db.addTool(msg(ToolMsg::NewTool) + QStringLiteral(" %1").arg(m_db.tools.size() + 1), &index)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillTools(index);
-    renameTool();
-}
-
-void ToolDescriptionDlg::renameTool()
-{
-    Tool *t = currentTool();
-    if (!t)
-        return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, msg(ToolMsg::ToolsList), msg(ToolMsg::NameCaption), QLineEdit::Normal, t->name(), &ok);
-    if (!ok || name == t->name())
-        return;
-    if (!m_db.renameTool(tool(), name)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillTools(tool());
-}
-
-void ToolDescriptionDlg::deleteTool()
-{
-    Tool *t = currentTool();
-    if (!t || !confirm(msgf(ToolMsg::DeleteToolQuestion, {t->name()})))
-        return;
-    const int i = tool();
-    m_db.deleteTool(i);
-    markModified();
-    fillTools(std::min(i, int(m_db.tools.size()) - 1));
-}
-
-void ToolDescriptionDlg::moveTool(int delta)
-{
-    if (!currentTool())
-        return;
-    const int j = m_db.moveTool(tool(), delta);
-    if (j != tool())
-        markModified();
-    fillTools(j);
-}
-
-void ToolDescriptionDlg::addModule()
-{
-    Tool *t = currentTool();
-    if (!t)
-        return;
-    int index = -1;
-    if (!m_db.addModule(tool(), msg(ToolMsg::NewModule) + QStringLiteral(" %1").arg(t->modules.size() + 1), &index)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillModules(index);
-    renameModule();
-}
-
-void ToolDescriptionDlg::renameModule()
-{
-    Module *m = currentModule();
-    if (!m)
-        return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, msg(ToolMsg::ModulesList), msg(ToolMsg::NameCaption), QLineEdit::Normal, m->name(), &ok);
-    if (!ok || name == m->name())
-        return;
-    if (!m_db.renameModule(tool(), module(), name)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillModules(module());
-}
-
-void ToolDescriptionDlg::deleteModule()
-{
-    Module *m = currentModule();
-    if (!m || !confirm(msgf(ToolMsg::DeleteModuleQuestion, {m->name()})))
-        return;
-    const int i = module();
-    m_db.deleteModule(tool(), i);
-    markModified();
-    fillModules(std::min(i, int(currentTool()->modules.size()) - 1));
-}
-
-void ToolDescriptionDlg::moveModule(int delta)
-{
-    if (!currentModule())
-        return;
-    const int j = m_db.moveModule(tool(), module(), delta);
-    if (j != module())
-        markModified();
-    fillModules(j);
-}
-
-void ToolDescriptionDlg::addChannel()
-{
-    if (!currentModule())
-        return;
-    int index = -1;
-    if (!m_db.addChannel(tool(), module(), &index)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillChannels(index);
-    showReadingFields();
-}
-
-void ToolDescriptionDlg::renumberChannel()
-{
-    Module *m = currentModule();
-    const int c = channel();
-    if (!m || c < 0)
-        return;
-    bool ok = false;
-    const int n = QInputDialog::getInt(this, msg(ToolMsg::ChannelsList), msg(ToolMsg::ChannelNumberCaption),
-                                       m->channels[size_t(c)].number(), 0, 255, 1, &ok);
-    if (!ok || n == m->channels[size_t(c)].number())
-        return;
-    m->channels[size_t(c)].setNumber(n);
-    markModified();
-    fillChannels(c);
-}
-
-void ToolDescriptionDlg::deleteChannel()
-{
-    const int c = channel();
-    if (!currentModule() || c < 0)
-        return;
-    if (!m_db.deleteChannel(tool(), module(), c)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillChannels(std::min(c, int(currentModule()->channels.size()) - 1));
-    fillReadings(reading());
-}
-
-void ToolDescriptionDlg::addReading()
-{
-    Module *m = currentModule();
-    if (!m)
-        return;
-    bool ok = false;
-    const QString mnemonic = QInputDialog::getText(this, msg(ToolMsg::ReadingsList), msg(ToolMsg::MnemonicCaption),
-                                                   QLineEdit::Normal, msg(ToolMsg::NewReading), &ok);
-    if (!ok)
-        return;
-    int index = -1;
-    if (!m_db.addReading(tool(), module(), mnemonic, &index)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillReadings(index);
-}
-
-void ToolDescriptionDlg::renameReading()
-{
-    Module *m = currentModule();
-    const int p = reading();
-    if (!m || p < 0)
-        return;
-    bool ok = false;
-    const QString mnemonic = QInputDialog::getText(this, msg(ToolMsg::ReadingsList), msg(ToolMsg::MnemonicCaption),
-                                                   QLineEdit::Normal, m->readings[size_t(p)].mnemonic(), &ok);
-    if (!ok || mnemonic == m->readings[size_t(p)].mnemonic())
-        return;
-    if (!m_db.renameReading(tool(), module(), p, mnemonic)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillReadings(p);
-}
-
-void ToolDescriptionDlg::deleteReading()
-{
-    const int p = reading();
-    if (!currentModule() || p < 0)
-        return;
-    if (!m_db.deleteReading(tool(), module(), p)) {
-        showPendingErrorBox();
-        return;
-    }
-    markModified();
-    fillReadings(std::min(p, int(currentModule()->readings.size()) - 1));
-}
-
-void ToolDescriptionDlg::moveReading(int delta)
-{
-    const int p = reading();
-    if (!currentModule() || p < 0)
-        return;
-    const int j = m_db.moveReading(tool(), module(), p, delta);
-    if (j != p)
-        markModified();
-    fillReadings(j);
-}
-
-// ---- exchange -------------------------------------------------------------------
-
-QString ToolDescriptionDlg::exportFolder()
-{
-    SettingsStore &s = SettingsStore::instance();
-    const QString last = s.readString(SettingsRoot::User, kExportTo).value_or(QDir::homePath());
-    const QString dir = QFileDialog::getExistingDirectory(this, msg(ToolMsg::ExportFolder), last);
-    if (!dir.isEmpty())
-        s.writeString(SettingsRoot::User, kExportTo, dir);
-    return dir;
-}
-
-void ToolDescriptionDlg::exportTool()
-{
-    if (!currentTool())
-        return;
-    if (!CToolBD::checkFileNamePart(currentTool()->name())) {
-        showPendingErrorBox();
-        return;
-    }
-    const QString dir = exportFolder();
-    if (!dir.isEmpty() && m_db.exportTool(tool(), dir) == Exchange::Failed)
-        showPendingErrorBox();
-}
-
-void ToolDescriptionDlg::exportModule()
-{
-    if (!currentModule())
-        return;
-    if (!CToolBD::checkFileNamePart(currentModule()->name())) {
-        showPendingErrorBox();
-        return;
-    }
-    const QString dir = exportFolder();
-    if (!dir.isEmpty() && m_db.exportModule(tool(), module(), dir) == Exchange::Failed)
-        showPendingErrorBox();
-}
-
-void ToolDescriptionDlg::importTool()
-{
-    SettingsStore &s = SettingsStore::instance();
-    const QString last = s.readString(SettingsRoot::User, kImportFrom).value_or(QDir::homePath());
-    const QString file = QFileDialog::getOpenFileName(this, msg(ToolMsg::ImportTool), last, msg(ToolMsg::ToolFilesFilter));
-    if (file.isEmpty())
-        return;
-    s.writeString(SettingsRoot::User, kImportFrom, QFileInfo(file).absolutePath());
-    int index = -1;
-    const Exchange r = m_db.importTool(file, &index);
-    if (r == Exchange::Failed) {
-        showPendingErrorBox();
-        return;
-    }
-    if (r == Exchange::Cancelled)
-        return;
-    markModified();
-    fillTools(index);
-}
-
-void ToolDescriptionDlg::importModule()
-{
-    SettingsStore &s = SettingsStore::instance();
-    const QString last = s.readString(SettingsRoot::User, kImportFrom).value_or(QDir::homePath());
-    const QString file = QFileDialog::getOpenFileName(this, msg(ToolMsg::ImportModule), last, msg(ToolMsg::ModuleFilesFilter));
-    if (file.isEmpty())
-        return;
-    s.writeString(SettingsRoot::User, kImportFrom, QFileInfo(file).absolutePath());
-    int t = -1, m = -1;
-    const Exchange r = m_db.importModule(file, &t, &m);
-    if (r == Exchange::Failed) {
-        showPendingErrorBox();
-        return;
-    }
-    if (r == Exchange::Cancelled)
-        return;
-    markModified();
-    fillTools(t);
-    fillModules(m);
+    m_exportTool->setEnabled(t != nullptr);
+    m_exportModule->setEnabled(m != nullptr);
+    m_importModule->setEnabled(!m_db.tools.empty());
 }
 
 // ---- closing ------------------------------------------------------------------

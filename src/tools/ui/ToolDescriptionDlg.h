@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLayout;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -48,7 +49,28 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // The editing buttons beside a list (up and down only where the order
+    // of the list can be changed).
+    struct ListButtons {
+        QPushButton *add = nullptr;
+        QPushButton *remove = nullptr;
+        QPushButton *up = nullptr;
+        QPushButton *down = nullptr;
+    };
+
     void buildUi();
+    QWidget *buildToolsBox();
+    QWidget *buildModulesBox();
+    QWidget *buildChannelsBox();
+    QWidget *buildReadingsBox();
+    QWidget *buildExchangeRow();
+    QLayout *buildClosingRow();
+    void connectLists();
+    void connectFields();
+    QLayout *listButtons(ListButtons &out, void (ToolDescriptionDlg::*add)(), void (ToolDescriptionDlg::*remove)(),
+                         void (ToolDescriptionDlg::*move)(int));
+    // Enables every button for the current selections.
+    void updateActions();
     void fillTools(int select);
     void fillModules(int select);
     void fillChannels(int select);
@@ -115,7 +137,7 @@ private:
     QSpinBox *m_basic = nullptr;
     QSpinBox *m_additional = nullptr;
     QSpinBox *m_point = nullptr;
-    QList<QPushButton *> m_toolButtons, m_moduleButtons, m_channelButtons, m_readingButtons;
+    ListButtons m_toolButtons, m_moduleButtons, m_channelButtons, m_readingButtons;
     QPushButton *m_exportTool = nullptr;
     QPushButton *m_exportModule = nullptr;
     QPushButton *m_importModule = nullptr;
