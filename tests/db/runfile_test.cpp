@@ -41,7 +41,7 @@ RunData makeRun(int modules, std::initializer_list<int> counts)
     research::SInfoLog h;
     h.setStartOffset(3723); // 01.02.03
     h.setFlags(research::SInfoLog::kRecorded);
-    h.setRunType(1); // downwards
+    h.setType(research::RunType::Down);
     d.info.setRunHeader(h);
     d.info.setToolName(QStringLiteral("Tool-7"));
     d.info.setToolIndex(-1);
@@ -367,9 +367,9 @@ TEST(DbNames, TimeAndDisplayNames)
     research::SInfoLog h;
     h.setStartOffset(3723);
     h.setFlags(research::SInfoLog::kRecorded);
-    h.setRunType(-1);
+    h.setType(research::RunType::Up);
     EXPECT_EQ(runDisplayNameOfHeader(h.raw()), QStringLiteral("01.02"));
     EXPECT_EQ(headerDirection(h.raw()), -1);
-    h.setRunType(0);
+    h.setType(research::RunType::Point);
     EXPECT_EQ(runDisplayNameOfHeader(h.raw()), QStringLiteral("01.02E"));
 }
