@@ -162,7 +162,9 @@ public:
 
     SystemTime startTime() const { return SystemTime::read(m_raw, 8844); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 8844); }
-    QByteArray timeZoneBlock() const { return m_raw.mid(8860, 172); }
+    static constexpr int kTimeZone = 8860, kTimeZoneSize = 172;
+    QByteArray timeZoneBlock() const { return m_raw.mid(kTimeZone, kTimeZoneSize); }
+    void setTimeZoneBlock(const QByteArray &zone) { m_raw.replace(kTimeZone, kTimeZoneSize, zone.leftJustified(kTimeZoneSize, '\0').left(kTimeZoneSize)); }
 
     // Puts the file header "Q7-Unicode v1.0" into the first 32 bytes.
     void stampHeader();

@@ -11,6 +11,7 @@
 #include "base/AtomicFile.h"
 #include "base/Bytes.h"
 #include "base/CodePages.h"
+#include "base/FileFormat.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
@@ -100,10 +101,11 @@ TEST(WellFile, LegacyFileIsConvertedInPlace)
     const QString field = env.root() + QStringLiteral("/Field");
     // The number inside the file differs from the folder: the converted file
     // goes back where it was read.
-    QByteArray legacy(36, '\0');
-    legacy.replace(0, 5, encodeCp1251(QStringLiteral("Скв-1")));
-    legacy.replace(16, 4, encodeCp1251(QStringLiteral("Куст")));
-    setU32(legacy, 32, 0xFADAFADAu);
+    QByteArray legacy;
+    ByteWriter w(&legacy);
+    w.cp1251(QStringLiteral("Скв-1"), 16); // the legacy well file: number and pad char[16], separator
+    w.cp1251(QStringLiteral("Куст"), 16);
+    writeSeparator(w);
     touch(field + QStringLiteral("/folder/Q7.q7wel"), legacy);
     SWellIdW id;
     ASSERT_TRUE(readWellFile(field, QStringLiteral("folder"), false, &id));
@@ -292,23 +294,21 @@ TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
     QDir().mkpath(field);
     ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("7"), {})));
     const QString well = field + QStringLiteral("/7");
-    QByteArray zone(172, '\0');
-    setI32(zone, 0, -180); // UTC+3, no daylight dates
-    setI32(zone, 168, -60);
-    auto put = [&](const QDateTime &utc, const QByteArray &z) {
+    TimeZoneBlock zone;
+    zone.setBias(-180); // UTC+3, no daylight dates
+    zone.setDaylightBias(-60);
+    auto put = [&](const QDateTime &utc, const TimeZoneBlock &z) {
         research::ResearchInfo r;
         r.setStartTime(research::SystemTime::fromDateTime(utc));
-        QByteArray raw = r.raw();
-        raw.replace(8860, 172, z);
-        research::ResearchInfo withZone(raw);
+        r.setTimeZoneBlock(z.raw());
         const QString name = researchName(utc);
         QDir().mkpath(well + QLatin1Char('/') + name);
-        ASSERT_TRUE(research::writeResearchInfo(well, name, withZone));
+        ASSERT_TRUE(research::writeResearchInfo(well, name, r));
     };
     put(QDateTime(QDate(2020, 1, 5), QTime(7, 30)), zone);      // becomes 10.30
     put(QDateTime(QDate(2020, 1, 6), QTime(7, 30)), zone);      // 10.30 exists already
-    put(QDateTime(QDate(2020, 1, 6), QTime(10, 30)), QByteArray(172, '\0'));
-    put(QDateTime(QDate(2020, 1, 7), QTime(1, 0)), QByteArray(172, '\0')); // no zone: unchanged
+    put(QDateTime(QDate(2020, 1, 6), QTime(10, 30)), TimeZoneBlock());
+    put(QDateTime(QDate(2020, 1, 7), QTime(1, 0)), TimeZoneBlock()); // no zone: unchanged
 
     ScriptedInteraction ui;
     ScopedInteraction scope(&ui);
@@ -324,20 +324,23 @@ TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
                                                  QStringLiteral("2020.01.06 10.30"), QStringLiteral("2020.01.07 01.00")}));
     research::ResearchInfo rec;
     ASSERT_TRUE(readResearchRecord(well, QStringLiteral("2020.01.05 10.30"), false, &rec));
-    EXPECT_EQ(rec.timeZoneBlock(), QByteArray(172, '\0'));
+    EXPECT_EQ(rec.timeZoneBlock(), TimeZoneBlock().raw());
 
     // Daylight saving: last Sunday of March 02:00 to last Sunday of October 03:00.
-    QByteArray dst(172, '\0');
-    setI32(dst, 0, -60);
-    setI32(dst, 168, -60);
-    setU16(dst, 68 + 2, 10); setU16(dst, 68 + 4, 0); setU16(dst, 68 + 6, 5); setU16(dst, 68 + 8, 3);
-    setU16(dst, 152 + 2, 3); setU16(dst, 152 + 4, 0); setU16(dst, 152 + 6, 5); setU16(dst, 152 + 8, 2);
+    TimeZoneBlock dst;
+    dst.setBias(-60);
+    dst.setDaylightBias(-60);
+    SystemTime ends, begins; // month, day of week, week (5: the last), hour
+    ends.month = 10, ends.dayOfWeek = 0, ends.day = 5, ends.hour = 3;
+    begins.month = 3, begins.dayOfWeek = 0, begins.day = 5, begins.hour = 2;
+    dst.setStandardDate(ends);
+    dst.setDaylightDate(begins);
     QDateTime local;
-    ASSERT_TRUE(utcToZoneLocal(dst, QDateTime(QDate(2021, 7, 1), QTime(12, 0)), &local));
+    ASSERT_TRUE(utcToZoneLocal(dst.raw(), QDateTime(QDate(2021, 7, 1), QTime(12, 0)), &local));
     EXPECT_EQ(local.time().hour(), 14);
-    ASSERT_TRUE(utcToZoneLocal(dst, QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
+    ASSERT_TRUE(utcToZoneLocal(dst.raw(), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
     EXPECT_EQ(local.time().hour(), 13);
-    EXPECT_FALSE(utcToZoneLocal(QByteArray(172, '\0'), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
+    EXPECT_FALSE(utcToZoneLocal(TimeZoneBlock().raw(), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
 }
 
 TEST(WellFile, ANumberThatIsNotANameIsNeverWrittenAsAPath)

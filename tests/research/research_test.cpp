@@ -11,12 +11,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <span>
+#include <string_view>
 
 using namespace kvelt;
 using namespace kvelt::research;
 using kvelt::test::TestEnv;
 
 namespace {
+
+// Where a field of a layout table lies (the table names each offset once).
+int offsetOf(std::span<const FieldSpec> layout, std::string_view name)
+{
+    for (const FieldSpec &f : layout)
+        if (name == f.name)
+            return int(f.offset);
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -311,7 +323,7 @@ TEST(Assembly, LegacyEntriesConvertFieldByFieldAndTheCurrentFormRoundTrips)
     EXPECT_EQ(ByteReader(p.raw(), 64).f64(), 1.25);
     EXPECT_EQ(ByteReader(p.raw(), 72).f64(), -3.5);
     EXPECT_EQ(p.graduation(), legacy.right(260));
-    EXPECT_EQ(getU32(p.raw(), 340), 0u);
+    EXPECT_EQ(getU32(p.raw(), offsetOf(kSDesParSWLayout, "reserved340")), 0u);
 
     // The current form: written, read and written again byte for byte,
     // reserved bytes included.
@@ -330,13 +342,15 @@ TEST(Assembly, LegacyEntriesConvertFieldByFieldAndTheCurrentFormRoundTrips)
 
     // Counts that do not fit the bytes are refused before anything is sized.
     QByteArray huge = bytes;
-    setU32(huge, 152, 0x7FFFFFFFu);
+    AssemblyInfo hugeInfo(bytes);
+    hugeInfo.setCounts(hugeInfo.moduleCount(), hugeInfo.channelCount(), 0x7FFFFFFFu);
+    huge.replace(0, hugeInfo.kSize, hugeInfo.raw());
     ByteReader hr(huge);
     Assembly h;
     EXPECT_FALSE(h.read(hr));
     EXPECT_TRUE(h.readings.empty());
     QByteArray hugeLegacy = legacy;
-    setU32(hugeLegacy, 56, 0xFFFFFFFFu);
+    setU32(hugeLegacy, offsetOf(kAssemblyInfoALayout, "modules"), 0xFFFFFFFFu);
     ByteReader hl(hugeLegacy);
     EXPECT_FALSE(h.readLegacy(hl));
 }
