@@ -2,6 +2,7 @@
 // operations that change the tree (create, rename, remove).
 #include "db/DbLists.h"
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "db/DbOps.h"
 #include "db/ResearchDb.h"
 #include "db/StartTimeConversion.h"
@@ -72,9 +73,9 @@ TEST(DbLists, FieldListSkipsForbiddenAndDotNamesAndCreatesFolders)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/A")));
 
     EXPECT_FALSE(fields.build(root, {QStringLiteral("A/B")}));
-    EXPECT_EQ(takePendingError(), msg(16387));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::NoFields));
     EXPECT_FALSE(fields.build(root + QStringLiteral("/missing"), {QStringLiteral("North")}));
-    EXPECT_EQ(takePendingError(), msg(56841));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::DatabaseNotAvailable));
     EXPECT_EQ(fields.count(), 0);
 }
 
@@ -92,7 +93,7 @@ TEST(DbLists, WellListNeedsAMatchingWellFile)
     ASSERT_TRUE(wells.build(field));
     EXPECT_EQ(wells.names(), QStringList{QStringLiteral("101")});
     EXPECT_FALSE(wells.build(env.root() + QStringLiteral("/nope")));
-    EXPECT_EQ(takePendingError(), msgf(16388, {env.root() + QStringLiteral("/nope")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::FieldNotAccessible, {env.root() + QStringLiteral("/nope")}));
 }
 
 TEST(WellFile, LegacyFileIsConvertedInPlace)
@@ -121,7 +122,7 @@ TEST(WellFile, LegacyFileIsConvertedInPlace)
     EXPECT_FALSE(readWellFile(field, QStringLiteral("none"), true, &id));
     EXPECT_FALSE(hasPendingError());
     EXPECT_FALSE(readWellFile(field, QStringLiteral("none"), false, &id));
-    EXPECT_EQ(takePendingError(), msg(16397));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::WellInfoNotAvailable));
 }
 
 TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
@@ -187,7 +188,7 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     ASSERT_TRUE(plottings.build(run));
     EXPECT_EQ(plottings.names(), QStringList{QStringLiteral("Plot one")});
     EXPECT_FALSE(plottings.build(run + QStringLiteral("/missing")));
-    EXPECT_EQ(takePendingError(), msg(17159));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::PlaceNotAccessible));
 }
 
 TEST(DbOps, CreateRenameAndRemoveWells)
@@ -198,14 +199,14 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("12"), QStringLiteral("3"))));
     ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("14"), {})));
     EXPECT_FALSE(createWell(field, SWellIdW::make(QStringLiteral("12"), {})));
-    EXPECT_EQ(takePendingError(), msgf(16394, {QStringLiteral("12")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::WellNotCreated, {QStringLiteral("12")}));
     EXPECT_FALSE(createWell(field, SWellIdW::make(QStringLiteral(".."), {})));
     clearPendingError();
 
     // Renaming onto an existing well fails and leaves both untouched.
     touch(field + QStringLiteral("/12/doc.doc"));
     EXPECT_FALSE(renameWell(field, QStringLiteral("12"), SWellIdW::make(QStringLiteral("14"), {})));
-    EXPECT_EQ(takePendingError(), msg(16396));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::WellNotRenamed));
     EXPECT_TRUE(QFileInfo::exists(field + QStringLiteral("/12/doc.doc")));
     EXPECT_TRUE(checkWellFolder(field, QStringLiteral("12")));
 
@@ -217,7 +218,7 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     if (::geteuid() != 0) {
         ::chmod(QFile::encodeName(field + QStringLiteral("/12a")).constData(), 0555);
         EXPECT_FALSE(renameWell(field, QStringLiteral("12a"), SWellIdW::make(QStringLiteral("13"), {})));
-        EXPECT_EQ(takePendingError(), msg(16396));
+        EXPECT_EQ(takePendingError(), msg(DbMsg::WellNotRenamed));
         ::chmod(QFile::encodeName(field + QStringLiteral("/12a")).constData(), 0755);
         EXPECT_TRUE(checkWellFolder(field, QStringLiteral("12a")));
         EXPECT_FALSE(QFileInfo::exists(field + QStringLiteral("/13")));
@@ -227,7 +228,7 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     ScopedInteraction scope(&ui);
     ui.answers = {Answer::No, Answer::Yes};
     EXPECT_EQ(removeWell(field, QStringLiteral("14")), OpResult::Cancelled);
-    EXPECT_EQ(ui.events[0].text, confirmationText(msgf(16400, {QStringLiteral("14")})));
+    EXPECT_EQ(ui.events[0].text, confirmationText(msgf(DbMsg::RemoveWellQuestion, {QStringLiteral("14")})));
     EXPECT_TRUE(QFileInfo::exists(field + QStringLiteral("/14")));
     EXPECT_EQ(removeWell(field, QStringLiteral("14")), OpResult::Done);
     EXPECT_FALSE(QFileInfo::exists(field + QStringLiteral("/14")));
@@ -283,7 +284,7 @@ TEST(DbLists, ResearchListNeedsTheExactTimeNameAndAReadableRecord)
     EXPECT_EQ(list.names(), QStringList{QStringLiteral("2009.03.17 10.05")});
     EXPECT_EQ(list.start(0).time().minute(), 5);
     EXPECT_FALSE(list.build(well + QStringLiteral("/x")));
-    EXPECT_EQ(takePendingError(), msgf(16389, {well + QStringLiteral("/x")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::WellNotAccessible, {well + QStringLiteral("/x")}));
 }
 
 TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
@@ -315,7 +316,7 @@ TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
     ui.answers = {Answer::Yes};
     StartTimeConversion result;
     ASSERT_TRUE(convertResearchStartTimes(root, {QStringLiteral("North")}, &result));
-    EXPECT_EQ(ui.events[0].text, msg(56899));
+    EXPECT_EQ(ui.events[0].text, msg(DbMsg::ToDoQuestion));
     EXPECT_EQ(result.converted, 1);
     EXPECT_EQ(result.skipped, 1);
     CListRes list;
@@ -350,7 +351,7 @@ TEST(WellFile, ANumberThatIsNotANameIsNeverWrittenAsAPath)
     QDir().mkpath(field + QStringLiteral("/x"));
     for (const QString &bad : {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral("a/b")}) {
         EXPECT_FALSE(writeWellFile(field, SWellIdW::make(bad, {})));
-        EXPECT_EQ(takePendingError(), msg(16399));
+        EXPECT_EQ(takePendingError(), msg(DbMsg::WellInfoNotWritten));
     }
     EXPECT_FALSE(QFileInfo::exists(env.root() + QStringLiteral("/x/Q7.q7wel")));
 }
