@@ -1,4 +1,5 @@
 // Research information file, Run header and module assembly records.
+#include "common/FieldOffset.h"
 #include "common/TestEnv.h"
 
 #include "base/AtomicFile.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <span>
-#include <string_view>
 
 using namespace kvelt;
 using namespace kvelt::research;
@@ -20,15 +19,6 @@ using kvelt::test::TestEnv;
 
 namespace {
 
-// Where a field of a layout table lies (the table names each offset once).
-int offsetOf(std::span<const FieldSpec> layout, std::string_view name)
-{
-    for (const FieldSpec &f : layout)
-        if (name == f.name)
-            return int(f.offset);
-    ADD_FAILURE() << "no field " << name;
-    return 0;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -323,7 +313,7 @@ TEST(Assembly, LegacyEntriesConvertFieldByFieldAndTheCurrentFormRoundTrips)
     EXPECT_EQ(ByteReader(p.raw(), 64).f64(), 1.25);
     EXPECT_EQ(ByteReader(p.raw(), 72).f64(), -3.5);
     EXPECT_EQ(p.graduation(), legacy.right(260));
-    EXPECT_EQ(getU32(p.raw(), offsetOf(kSDesParSWLayout, "reserved340")), 0u);
+    EXPECT_EQ(getU32(p.raw(), test::fieldOffset(kSDesParSWLayout, "reserved340")), 0u);
 
     // The current form: written, read and written again byte for byte,
     // reserved bytes included.
@@ -350,7 +340,7 @@ TEST(Assembly, LegacyEntriesConvertFieldByFieldAndTheCurrentFormRoundTrips)
     EXPECT_FALSE(h.read(hr));
     EXPECT_TRUE(h.readings.empty());
     QByteArray hugeLegacy = legacy;
-    setU32(hugeLegacy, offsetOf(kAssemblyInfoALayout, "modules"), 0xFFFFFFFFu);
+    setU32(hugeLegacy, test::fieldOffset(kAssemblyInfoALayout, "modules"), 0xFFFFFFFFu);
     ByteReader hl(hugeLegacy);
     EXPECT_FALSE(h.readLegacy(hl));
 }
