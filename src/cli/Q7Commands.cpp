@@ -69,7 +69,7 @@ std::optional<q7lang::InputCurveChoice> inputCurveOf(const QString &given, QStri
             found = &c;
     if (found) {
         q7lang::InputCurveChoice choice;
-        choice.record.setHead(found->raw.left(db::SCrvW::kHeadSize), false);
+        choice.record.setHead(found->head(), false);
         choice.record.setResearchName(QFileInfo(QFileInfo(runDir).absolutePath()).fileName());
         choice.record.setRunName(QFileInfo(runDir).fileName());
         choice.record.setRunLabel(db::runDisplayNameOfHeader(info.header()));

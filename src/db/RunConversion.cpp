@@ -303,6 +303,78 @@ QString uniqueName(const QString &name, std::set<QString> &used)
 
 } // namespace
 
+namespace {
+
+// The series of a conversion: the selected readings, "TTT", "NAT" and for
+// moving Runs "MK".
+std::vector<ConversionSeries> conversionSeries(const research::SInfoPrlW &rec, const std::vector<ReadingChoice> &choices,
+                                               const CurveNamesTable &names, int type)
+{
+    std::vector<ConversionSeries> series;
+    std::set<QString> used;
+    for (int i = 0; i < rec.readingCount(); ++i) {
+        const research::SDesParSW &p = rec.reading(i);
+        const QString mnemonic = p.mnemonic();
+        const auto c = std::find_if(choices.begin(), choices.end(), [&](const ReadingChoice &x) { return x.mnemonic == mnemonic; });
+        if (c == choices.end() || !c->convert)
+            continue;
+        ConversionSeries s;
+        s.source = ConversionSeries::Source::Reading;
+        s.reading = i;
+        s.offset = p.depthOffset();
+        s.maximum = mnemonic == QLatin1String("LMM");
+        s.mnemonic = mnemonic;
+        s.name = uniqueName(c->curveName, used);
+        series.push_back(s);
+    }
+    const std::pair<const char *, ConversionSeries::Source> pseudo[] = {
+        {"TTT", ConversionSeries::Source::Time}, {"NAT", ConversionSeries::Source::Nat}, {"MK", ConversionSeries::Source::Marks}};
+    for (const auto &[mnemonic, source] : pseudo) {
+        const SCurveName *entry = names.find(QString::fromLatin1(mnemonic));
+        if (!entry || (source == ConversionSeries::Source::Marks && type == 0))
+            continue;
+        ConversionSeries s;
+        s.source = source;
+        s.mnemonic = QString::fromLatin1(mnemonic);
+        s.name = uniqueName(entry->name, used);
+        series.push_back(s);
+    }
+
+    return series;
+}
+
+// Stores the converted curves: a new Run, or the curves merged into the
+// existing one (a curve of the same name replaced). data->curves is what
+// the Run holds afterwards.
+bool storeConvertedCurves(const QString &researchDir, const QString &name, bool exists, CListLog *runs, std::vector<DbCurve> curves,
+                          RunData *data)
+{
+    const QString runDir = joinPath(researchDir, name);
+    bool ok;
+    if (!exists) {
+        data->curves = std::move(curves);
+        ok = createRun(researchDir, name, *data, runs);
+    } else {
+        RunData existing;
+        ok = readAllCurves(runDir, &existing);
+        if (ok) {
+            for (DbCurve &c : curves) {
+                auto it = std::find_if(existing.curves.begin(), existing.curves.end(),
+                                       [&](const DbCurve &e) { return e.desc.name() == c.desc.name(); });
+                if (it != existing.curves.end())
+                    *it = std::move(c);
+                else
+                    existing.curves.push_back(std::move(c));
+            }
+            ok = writeAllCurves(runDir, existing);
+            data->curves = std::move(existing.curves);
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
 ConversionResult convertRunRecord(const QString &researchDir, const research::SInfoPrlW &rec, bool interactive,
                                   const ConversionHooks &hooks, const CurveNamesTable &names, ConversionReport *report,
                                   Progress *progress)
@@ -354,36 +426,7 @@ ConversionResult convertRunRecord(const QString &researchDir, const research::SI
         }
     }
 
-    // The series: the selected readings, "TTT", "NAT" and for moving Runs "MK".
-    std::vector<ConversionSeries> series;
-    std::set<QString> used;
-    for (int i = 0; i < rec.readingCount(); ++i) {
-        const research::SDesParSW &p = rec.reading(i);
-        const QString mnemonic = p.mnemonic();
-        const auto c = std::find_if(choices.begin(), choices.end(), [&](const ReadingChoice &x) { return x.mnemonic == mnemonic; });
-        if (c == choices.end() || !c->convert)
-            continue;
-        ConversionSeries s;
-        s.source = ConversionSeries::Source::Reading;
-        s.reading = i;
-        s.offset = p.depthOffset();
-        s.maximum = mnemonic == QLatin1String("LMM");
-        s.mnemonic = mnemonic;
-        s.name = uniqueName(c->curveName, used);
-        series.push_back(s);
-    }
-    const std::pair<const char *, ConversionSeries::Source> pseudo[] = {
-        {"TTT", ConversionSeries::Source::Time}, {"NAT", ConversionSeries::Source::Nat}, {"MK", ConversionSeries::Source::Marks}};
-    for (const auto &[mnemonic, source] : pseudo) {
-        const SCurveName *entry = names.find(QString::fromLatin1(mnemonic));
-        if (!entry || (source == ConversionSeries::Source::Marks && type == 0))
-            continue;
-        ConversionSeries s;
-        s.source = source;
-        s.mnemonic = QString::fromLatin1(mnemonic);
-        s.name = uniqueName(entry->name, used);
-        series.push_back(s);
-    }
+    const std::vector<ConversionSeries> series = conversionSeries(rec, choices, names, type);
 
     RunData data;
     data.info = conversionRunInfo(rec, step, &data.modules);
@@ -400,27 +443,7 @@ ConversionResult convertRunRecord(const QString &researchDir, const research::SI
     }
 
     // 7. Store: a new Run, or the curves merged into the existing one.
-    const QString runDir = joinPath(researchDir, name);
-    bool ok;
-    if (!exists) {
-        data.curves = std::move(curves);
-        ok = createRun(researchDir, name, data, &runs);
-    } else {
-        RunData existing;
-        ok = readAllCurves(runDir, &existing);
-        if (ok) {
-            for (DbCurve &c : curves) {
-                auto it = std::find_if(existing.curves.begin(), existing.curves.end(),
-                                       [&](const DbCurve &e) { return e.desc.name() == c.desc.name(); });
-                if (it != existing.curves.end())
-                    *it = std::move(c);
-                else
-                    existing.curves.push_back(std::move(c));
-            }
-            ok = writeAllCurves(runDir, existing);
-            data.curves = std::move(existing.curves);
-        }
-    }
+    const bool ok = storeConvertedCurves(researchDir, name, exists, &runs, std::move(curves), &data);
     if (!ok) {
         clearPendingError();
         failed();

@@ -28,6 +28,13 @@ namespace kvelt::db {
 
 class CListLog;
 
+// The flag bits of a curve descriptor that the program sets; the other bits
+// of the word are kept as read.
+enum class CurveFlag : std::uint32_t {
+    InputChosen = 1u << 30,     // chosen as an input of a Q7-program run
+    TemporaryOutput = 1u << 31, // a temporary output of a Microprogram
+};
+
 // Curve descriptor (172 bytes). The first 168 bytes are also the head of
 // the Plotting curve record; bytes 168..171 are an in-memory slot, written
 // as stored.
@@ -61,6 +68,8 @@ public:
     void setMinValue(std::int32_t v) { setWord(kMinimum, std::uint32_t(v)); }
     void setMaxValue(std::int32_t v) { setWord(kMaximum, std::uint32_t(v)); }
     void setValuesSlot(std::uint32_t v) { setWord(kValuesSlot, v); }
+    bool hasFlag(CurveFlag f) const { return (flags() & std::uint32_t(f)) != 0; }
+    void setFlag(CurveFlag f, bool on) { setFlags(on ? flags() | std::uint32_t(f) : flags() & ~std::uint32_t(f)); }
 
     // The first 168 bytes (the part shared with the Plotting curve record).
     QByteArray head() const { return m_raw.left(kHeadSize); }
@@ -84,7 +93,8 @@ inline constexpr int kLegacyCurveSize = 132;
 struct SCrvA {
     static constexpr int kMnemonic = 0, kMnemonicSize = 4, kName = 4, kNameSize = 36, kFlags = 40;
     static constexpr int kCount = 44, kTop = 48, kBottom = 52, kOffset = 56, kStep = 60, kMinimum = 64, kMaximum = 68;
-    static constexpr std::uint32_t kFlagsKept = 0xC0000000u;
+    // The flags a conversion keeps.
+    static constexpr std::uint32_t kFlagsKept = std::uint32_t(CurveFlag::InputChosen) | std::uint32_t(CurveFlag::TemporaryOutput);
 };
 
 struct DbCurve {

@@ -21,9 +21,8 @@ namespace {
 
 // A transition date of the zone block in the "day-in-month" form (year 0):
 // month, day of week, week 1..5 (5 = last), time of day.
-QDateTime transition(const QByteArray &zone, int off, int year)
+QDateTime transition(const SystemTime &t, int year)
 {
-    const research::SystemTime t = research::SystemTime::read(zone, off);
     if (t.month < 1 || t.month > 12)
         return {};
     if (t.year != 0) // an absolute date
@@ -46,14 +45,15 @@ QDateTime transition(const QByteArray &zone, int off, int year)
 
 bool utcToZoneLocal(const QByteArray &zone, const QDateTime &utc, QDateTime *local)
 {
-    const std::int32_t bias = getI32(zone, 0);
-    const std::int32_t standardBias = getI32(zone, 84);
-    const std::int32_t daylightBias = getI32(zone, 168);
+    const TimeZoneBlock z(zone);
+    const std::int32_t bias = z.bias();
+    const std::int32_t standardBias = z.standardBias();
+    const std::int32_t daylightBias = z.daylightBias();
     if (bias == 0 || daylightBias == 0 || bias % 60 != 0 || daylightBias % 60 != 0)
         return false;
     const QDateTime standard = utc.addSecs(-qint64(bias + standardBias) * 60);
-    const QDateTime dstStart = transition(zone, 152, standard.date().year());
-    const QDateTime dstEnd = transition(zone, 68, standard.date().year());
+    const QDateTime dstStart = transition(z.daylightDate(), standard.date().year());
+    const QDateTime dstEnd = transition(z.standardDate(), standard.date().year());
     bool daylight = false;
     if (dstStart.isValid() && dstEnd.isValid()) {
         const QDateTime s = standard;

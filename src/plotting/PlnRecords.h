@@ -32,7 +32,7 @@ public:
     static constexpr int kLegacySize = 172;
     // Where the legacy record's names begin (after the legacy descriptor).
     static constexpr int kLegacyNames = db::kLegacyCurveSize;
-    static constexpr std::uint32_t kTemporaryOutput = 0x80000000u;
+    static constexpr std::uint32_t kTemporaryOutput = std::uint32_t(db::CurveFlag::TemporaryOutput);
     // Values in value units, loaded from the database (never from the file).
     std::vector<std::int32_t> values;
     bool loaded = false;

@@ -37,7 +37,7 @@ struct HostCurve {
 
 // Flag bit of a temporary output (a result that was not saved into the
 // database).
-inline constexpr std::uint32_t kTemporaryOutputFlag = 0x80000000u;
+inline constexpr std::uint32_t kTemporaryOutputFlag = std::uint32_t(db::CurveFlag::TemporaryOutput);
 
 class ProcessingHost {
 public:

@@ -122,21 +122,21 @@ QString runRecordName(std::int64_t seconds)
     return QString::asprintf("%02lld.%02lld.%02lld", static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(s));
 }
 
-int SInfoLog::runType() const
+RunType SInfoLog::type() const
 {
-    switch (bits(100, 0, 1)) {
-    case 1: return 1;
+    switch (bits(kFlags, 0, kRunTypeHigh)) {
+    case 1: return RunType::Down;
     case 2:
-    case 3: return -1; // bit 1 alone also means upwards
-    default: return 0;
+    case 3: return RunType::Up; // bit 1 alone also means upwards
+    default: return RunType::Point;
     }
 }
 
 QByteArray SInfoLog::fileBytes() const
 {
     SInfoLog copy = *this;
-    copy.setWord(0, 0);
-    copy.setWord(4, 0);
+    copy.setWord(kFirstFrameOffset, 0);
+    copy.setWord(kFrameBufferSlot, 0);
     copy.setFlags(flags() & ~(kSecondStageOwed | kMonitorOnly | kMappedFrames));
     return copy.m_raw;
 }

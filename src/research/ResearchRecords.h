@@ -162,7 +162,9 @@ public:
 
     SystemTime startTime() const { return SystemTime::read(m_raw, 8844); }
     void setStartTime(const SystemTime &t) { t.write(m_raw, 8844); }
-    QByteArray timeZoneBlock() const { return m_raw.mid(8860, 172); }
+    static constexpr int kTimeZone = 8860, kTimeZoneSize = 172;
+    QByteArray timeZoneBlock() const { return m_raw.mid(kTimeZone, kTimeZoneSize); }
+    void setTimeZoneBlock(const QByteArray &zone) { m_raw.replace(kTimeZone, kTimeZoneSize, zone.leftJustified(kTimeZoneSize, '\0').left(kTimeZoneSize)); }
 
     // Puts the file header "Q7-Unicode v1.0" into the first 32 bytes.
     void stampHeader();
@@ -181,24 +183,15 @@ public:
 // negative offset is named as 0.
 QString runRecordName(std::int64_t seconds);
 
-inline constexpr FieldSpec kSInfoLogLayout[] = {
-    {"firstFrameOffset", 0, 4, FieldKind::U32},
-    {"frameBufferSlot", 4, 4, FieldKind::Hex},
-    {"frames", 8, 4, FieldKind::U32},
-    {"events", 12, 4, FieldKind::U32},
-    {"reserved16", 16, 56, FieldKind::Reserved},
-    {"startOffset", 72, 4, FieldKind::I32},
-    {"startTime", 76, 16, FieldKind::Hex},
-    {"conditions", 92, 4, FieldKind::I32},
-    {"runNumber", 96, 4, FieldKind::I32},
-    {"flags", 100, 4, FieldKind::U32},
-    {"reserved104", 104, 36, FieldKind::Reserved},
-};
-static_assert(layoutCovers(kSInfoLogLayout, 140));
+// The direction of a Run (bits 0-1 of the Run header's flags, signed).
+enum class RunType : std::int8_t { Up = -1, Point = 0, Down = 1 };
 
 class SInfoLog : public FixedRecord<140> {
 public:
     using FixedRecord::FixedRecord;
+    static constexpr int kFirstFrameOffset = 0, kFrameBufferSlot = 4, kFrames = 8, kEvents = 12, kReserved16 = 16;
+    static constexpr int kStartOffset = 72, kStartTime = 76, kConditions = 92, kRunNumber = 96, kFlags = 100, kReserved104 = 104;
+    static constexpr int kRunTypeHigh = 1; // the run type is bits 0-1 of the flags
     static constexpr std::uint32_t kStepMode = 1u << 15;
     static constexpr std::uint32_t kSecondStageOwed = 1u << 25;
     static constexpr std::uint32_t kMarkedForExport = 1u << 26;
@@ -206,24 +199,26 @@ public:
     static constexpr std::uint32_t kMappedFrames = 1u << 28;
     static constexpr std::uint32_t kRecorded = 1u << 31;
 
-    std::uint32_t frames() const { return word(8); }
-    void setFrames(std::uint32_t n) { setWord(8, n); }
-    std::uint32_t events() const { return word(12); }
-    void setEvents(std::uint32_t n) { setWord(12, n); }
-    std::int32_t startOffset() const { return std::int32_t(word(72)); }
-    void setStartOffset(std::int32_t s) { setWord(72, std::uint32_t(s)); }
-    SystemTime startTime() const { return SystemTime::read(m_raw, 76); }
-    void setStartTime(const SystemTime &t) { t.write(m_raw, 76); }
-    std::int32_t conditions() const { return std::int32_t(word(92)); }
-    void setConditions(std::int32_t k) { setWord(92, std::uint32_t(k)); }
-    std::int32_t runNumber() const { return std::int32_t(word(96)); }
-    void setRunNumber(std::int32_t n) { setWord(96, std::uint32_t(n)); }
+    std::uint32_t frames() const { return word(kFrames); }
+    void setFrames(std::uint32_t n) { setWord(kFrames, n); }
+    std::uint32_t events() const { return word(kEvents); }
+    void setEvents(std::uint32_t n) { setWord(kEvents, n); }
+    std::int32_t startOffset() const { return std::int32_t(word(kStartOffset)); }
+    void setStartOffset(std::int32_t s) { setWord(kStartOffset, std::uint32_t(s)); }
+    SystemTime startTime() const { return SystemTime::read(m_raw, kStartTime); }
+    void setStartTime(const SystemTime &t) { t.write(m_raw, kStartTime); }
+    std::int32_t conditions() const { return std::int32_t(word(kConditions)); }
+    void setConditions(std::int32_t k) { setWord(kConditions, std::uint32_t(k)); }
+    std::int32_t runNumber() const { return std::int32_t(word(kRunNumber)); }
+    void setRunNumber(std::int32_t n) { setWord(kRunNumber, std::uint32_t(n)); }
     bool stepMode() const { return (flags() & kStepMode) != 0; }
-    std::uint32_t flags() const { return word(100); }
-    void setFlags(std::uint32_t f) { setWord(100, f); }
+    std::uint32_t flags() const { return word(kFlags); }
+    void setFlags(std::uint32_t f) { setWord(kFlags, f); }
     // Run type: +1 downwards, -1 upwards, 0 at a point (bits 0-1 signed).
-    int runType() const;
-    void setRunType(int type) { setBits(100, 0, 1, std::uint32_t(type) & 3u); }
+    int runType() const { return int(type()); }
+    void setRunType(int t) { setBits(kFlags, 0, kRunTypeHigh, std::uint32_t(t) & 3u); }
+    RunType type() const;
+    void setType(RunType t) { setRunType(int(t)); }
     QString name() const { return runRecordName(startOffset()); }
 
     // The bytes as they go into a file: the in-memory frame offset and
@@ -231,6 +226,21 @@ public:
     QByteArray fileBytes() const;
     QJsonObject toJson() const;
 };
+
+inline constexpr FieldSpec kSInfoLogLayout[] = {
+    {"firstFrameOffset", SInfoLog::kFirstFrameOffset, 4, FieldKind::U32},
+    {"frameBufferSlot", SInfoLog::kFrameBufferSlot, 4, FieldKind::Hex},
+    {"frames", SInfoLog::kFrames, 4, FieldKind::U32},
+    {"events", SInfoLog::kEvents, 4, FieldKind::U32},
+    {"reserved16", SInfoLog::kReserved16, SInfoLog::kStartOffset - SInfoLog::kReserved16, FieldKind::Reserved},
+    {"startOffset", SInfoLog::kStartOffset, 4, FieldKind::I32},
+    {"startTime", SInfoLog::kStartTime, SInfoLog::kConditions - SInfoLog::kStartTime, FieldKind::Hex},
+    {"conditions", SInfoLog::kConditions, 4, FieldKind::I32},
+    {"runNumber", SInfoLog::kRunNumber, 4, FieldKind::I32},
+    {"flags", SInfoLog::kFlags, 4, FieldKind::U32},
+    {"reserved104", SInfoLog::kReserved104, SInfoLog::kSize - SInfoLog::kReserved104, FieldKind::Reserved},
+};
+static_assert(layoutCovers(kSInfoLogLayout, SInfoLog::kSize));
 
 // ---- module assembly --------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "base/Bytes.h"
 #include "base/Messages.h"
 #include "base/SettingsStore.h"
+#include "common/FieldOffset.h"
 #include "common/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -279,11 +280,12 @@ TEST(WindowPlacementTest, RecordRoundTripAndDamagedValues)
     p.normal = QRect(10, 20, 800, 600);
     const QByteArray raw = p.toBytes();
     ASSERT_EQ(raw.size(), 44);
-    EXPECT_EQ(getU32(raw, 0), 44u);
-    EXPECT_EQ(getU32(raw, 8), 3u);
-    EXPECT_EQ(getI32(raw, 12), -1);
-    EXPECT_EQ(getI32(raw, 36), 810);  // right
-    EXPECT_EQ(getI32(raw, 40), 620);  // bottom
+    const auto at = [](const char *field) { return test::fieldOffset(kWindowPlacementLayout, field); };
+    EXPECT_EQ(getU32(raw, at("length")), 44u);
+    EXPECT_EQ(getU32(raw, at("showCmd")), 3u);
+    EXPECT_EQ(getI32(raw, at("minPositionX")), -1);
+    EXPECT_EQ(getI32(raw, at("normalRight")), 810);
+    EXPECT_EQ(getI32(raw, at("normalBottom")), 620);
     const auto back = WindowPlacement::fromBytes(raw);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->normal, p.normal);
@@ -291,16 +293,16 @@ TEST(WindowPlacementTest, RecordRoundTripAndDamagedValues)
 
     // Minimized from maximized comes back maximized.
     QByteArray min = raw;
-    setU32(min, 8, 2);
-    setU32(min, 4, 2);
+    setU32(min, at("showCmd"), 2);
+    setU32(min, at("flags"), 2);
     EXPECT_TRUE(WindowPlacement::fromBytes(min)->maximized());
-    setU32(min, 4, 0);
+    setU32(min, at("flags"), 0);
     EXPECT_FALSE(WindowPlacement::fromBytes(min)->maximized());
 
     QByteArray badLength = raw;
-    setU32(badLength, 0, 40);
+    setU32(badLength, at("length"), 40);
     QByteArray empty = raw;
-    setI32(empty, 36, 10);
+    setI32(empty, at("normalRight"), 10);
     EXPECT_FALSE(WindowPlacement::fromBytes(badLength));
     EXPECT_FALSE(WindowPlacement::fromBytes(empty));
     EXPECT_FALSE(WindowPlacement::fromBytes(raw.left(43)));

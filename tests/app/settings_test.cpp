@@ -4,6 +4,7 @@
 #include "app/SettingsRecords.h"
 #include "base/Bytes.h"
 #include "base/SettingsStore.h"
+#include "common/FieldOffset.h"
 #include "common/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(Settings, CleanStartDefaultsEverything)
     EXPECT_EQ(g.curveColour(7), 0x000000u);
     EXPECT_EQ(g.curveThickness(), 2u);
     EXPECT_EQ(g.scaleIndex(), 2u);  // third scale item (1:500)
-    EXPECT_EQ(getU32(g.raw(), 40), 2u);
+    EXPECT_EQ(getU32(g.raw(), test::fieldOffset(GraphicInfo::layout(), "reserved 40")), 2u);
     EXPECT_EQ(g.pixelsPerCm(), 40u);
     EXPECT_TRUE(g.detailedGrid());
     EXPECT_FALSE(g.superposition());
@@ -96,7 +97,7 @@ TEST_F(Settings, CleanStartDefaultsEverything)
     EXPECT_EQ(c.charSet(), 204);
     EXPECT_EQ(c.pitchAndFamily(), 0x31);
     EXPECT_EQ(c.faceName(), QStringLiteral("Courier New"));
-    EXPECT_EQ(getU16(c.raw(), 192), 400);
+    EXPECT_EQ(getU16(c.raw(), test::fieldOffset(EditorColorizer::layout(), "font weight")), 400);
     EXPECT_EQ(c.backgroundColour(), 0u);
 
     EXPECT_TRUE(ctx.dbPath().isEmpty());
@@ -157,8 +158,17 @@ TEST_F(Settings, MeasureInfoClampsAtLoad)
          [](const MeasureInfo &m) { EXPECT_EQ(m.oscAmplitudeScale(), 6u); EXPECT_EQ(m.oscTimeScale(), 15u); }},
         {"channel and Reading counts emptied", [](MeasureInfo &m) { m.setChannelCount(12); m.setReadingCount(30); },
          [](const MeasureInfo &m) { EXPECT_EQ(m.channelCount(), 0u); EXPECT_EQ(m.readingCount(), 0u); }},
-        {"reserved words kept", [](MeasureInfo &m) { QByteArray r = m.raw(); setU32(r, 16, 0xDEADBEEF); setU32(r, 40, 0x12345678); m.setRaw(r); },
-         [](const MeasureInfo &m) { EXPECT_EQ(getU32(m.raw(), 16), 0xDEADBEEFu); EXPECT_EQ(getU32(m.raw(), 40), 0x12345678u); }},
+        {"reserved words kept",
+         [](MeasureInfo &m) {
+             QByteArray r = m.raw();
+             setU32(r, test::fieldOffset(MeasureInfo::layout(), "reserved 16"), 0xDEADBEEF);
+             setU32(r, test::fieldOffset(MeasureInfo::layout(), "reserved 40"), 0x12345678);
+             m.setRaw(r);
+         },
+         [](const MeasureInfo &m) {
+             EXPECT_EQ(getU32(m.raw(), test::fieldOffset(MeasureInfo::layout(), "reserved 16")), 0xDEADBEEFu);
+             EXPECT_EQ(getU32(m.raw(), test::fieldOffset(MeasureInfo::layout(), "reserved 40")), 0x12345678u);
+         }},
     };
     for (const MeasureCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,8 +219,9 @@ TEST_F(Settings, GraphicInfoDefaultsOnlyItsListedFields)
     GraphicInfo g;
     g.setDefaults();
     QByteArray r = g.raw();
-    setU32(r, 52, 0xAB);                        // reserved, never defaulted
-    setU32(r, 44, (1u << 31) | (1u << 5) | 1u); // superposition, an unknown bit, mode 1
+    const int reserved52 = test::fieldOffset(GraphicInfo::layout(), "reserved 52");
+    setU32(r, reserved52, 0xAB); // reserved, never defaulted
+    setU32(r, test::fieldOffset(GraphicInfo::layout(), "mode word"), (1u << 31) | (1u << 5) | 1u); // superposition, an unknown bit, mode 1
     g.setRaw(r);
     put(SettingsRoot::User, SettingName::GraphicInfo, g.raw());
     AppContext &ctx = loadFresh();
@@ -224,7 +235,7 @@ TEST_F(Settings, GraphicInfoDefaultsOnlyItsListedFields)
     EXPECT_EQ(d.plottingMode(), 0u);
     EXPECT_TRUE(d.superposition());
     EXPECT_EQ(d.modeWord() & (1u << 5), 1u << 5);
-    EXPECT_EQ(getU32(d.raw(), 52), 0xABu);
+    EXPECT_EQ(getU32(d.raw(), reserved52), 0xABu);
     EXPECT_EQ(d.scaleIndex(), 2u);
     EXPECT_TRUE(d.detailedGrid());
 }
@@ -304,10 +315,12 @@ TEST_F(Settings, SaveAfterLoadIsByteIdentical)
     MeasureInfo m;
     m.setDefaults();
     QByteArray mr = m.raw();
-    for (int i = 592; i < 732; ++i)
+    const int tool = test::fieldOffset(MeasureInfo::layout(), "current tool description");
+    for (int i = tool; i < tool + test::fieldSize(MeasureInfo::layout(), "current tool description"); ++i)
         mr[i] = char(i);
-    setU32(mr, 16, 0xCAFEBABE);
-    setU32(mr, 0, 0x01F40000u | (1u << 9) | (1u << 3)); // velocity 500, cable equivalent, a run-time bit
+    setU32(mr, test::fieldOffset(MeasureInfo::layout(), "reserved 16"), 0xCAFEBABE);
+    setU32(mr, test::fieldOffset(MeasureInfo::layout(), "recording state word"),
+           0x01F40000u | (1u << 9) | (1u << 3)); // velocity 500, cable equivalent, a run-time bit
     m.setRaw(mr);
     m.setModuleCount(2);
     m.setControlUnitBlank(QStringLiteral("/blanks/Блок.q7bln"));
@@ -315,7 +328,7 @@ TEST_F(Settings, SaveAfterLoadIsByteIdentical)
     GraphicInfo g;
     g.setDefaults();
     QByteArray gr = g.raw();
-    setU32(gr, 52, 0x55AA55AA);
+    setU32(gr, test::fieldOffset(GraphicInfo::layout(), "reserved 52"), 0x55AA55AA);
     g.setRaw(gr);
     ProgramInfo p;
     p.setDefaults();

@@ -2,6 +2,7 @@
 // operations that change the tree (create, rename, remove).
 #include "db/DbLists.h"
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "db/DbOps.h"
 #include "db/ResearchDb.h"
 #include "db/StartTimeConversion.h"
@@ -11,6 +12,7 @@
 #include "base/AtomicFile.h"
 #include "base/Bytes.h"
 #include "base/CodePages.h"
+#include "base/FileFormat.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
 #include "base/UserInteraction.h"
@@ -63,9 +65,9 @@ TEST(DbLists, FieldListSkipsForbiddenAndDotNamesAndCreatesFolders)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/A")));
 
     EXPECT_FALSE(fields.build(root, {QStringLiteral("A/B")}));
-    EXPECT_EQ(takePendingError(), msg(16387));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::NoFields));
     EXPECT_FALSE(fields.build(root + QStringLiteral("/missing"), {QStringLiteral("North")}));
-    EXPECT_EQ(takePendingError(), msg(56841));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::DatabaseNotAvailable));
     EXPECT_EQ(fields.count(), 0);
 }
 
@@ -83,7 +85,7 @@ TEST(DbLists, WellListNeedsAMatchingWellFile)
     ASSERT_TRUE(wells.build(field));
     EXPECT_EQ(wells.names(), QStringList{QStringLiteral("101")});
     EXPECT_FALSE(wells.build(env.root() + QStringLiteral("/nope")));
-    EXPECT_EQ(takePendingError(), msgf(16388, {env.root() + QStringLiteral("/nope")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::FieldNotAccessible, {env.root() + QStringLiteral("/nope")}));
 }
 
 TEST(WellFile, LegacyFileIsConvertedInPlace)
@@ -92,10 +94,11 @@ TEST(WellFile, LegacyFileIsConvertedInPlace)
     const QString field = env.root() + QStringLiteral("/Field");
     // The number inside the file differs from the folder: the converted file
     // goes back where it was read.
-    QByteArray legacy(36, '\0');
-    legacy.replace(0, 5, encodeCp1251(QStringLiteral("Скв-1")));
-    legacy.replace(16, 4, encodeCp1251(QStringLiteral("Куст")));
-    setU32(legacy, 32, 0xFADAFADAu);
+    QByteArray legacy;
+    ByteWriter w(&legacy);
+    w.cp1251(QStringLiteral("Скв-1"), 16); // the legacy well file: number and pad char[16], separator
+    w.cp1251(QStringLiteral("Куст"), 16);
+    writeSeparator(w);
     ASSERT_TRUE(test::writeFileBytes(field + QStringLiteral("/folder/Q7.q7wel"), legacy));
     SWellIdW id;
     ASSERT_TRUE(readWellFile(field, QStringLiteral("folder"), false, &id));
@@ -111,7 +114,7 @@ TEST(WellFile, LegacyFileIsConvertedInPlace)
     EXPECT_FALSE(readWellFile(field, QStringLiteral("none"), true, &id));
     EXPECT_FALSE(hasPendingError());
     EXPECT_FALSE(readWellFile(field, QStringLiteral("none"), false, &id));
-    EXPECT_EQ(takePendingError(), msg(16397));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::WellInfoNotAvailable));
 }
 
 TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
@@ -177,7 +180,7 @@ TEST(DbLists, RunsRunRecordsCurvesAndDocuments)
     ASSERT_TRUE(plottings.build(run));
     EXPECT_EQ(plottings.names(), QStringList{QStringLiteral("Plot one")});
     EXPECT_FALSE(plottings.build(run + QStringLiteral("/missing")));
-    EXPECT_EQ(takePendingError(), msg(17159));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::PlaceNotAccessible));
 }
 
 TEST(DbOps, CreateRenameAndRemoveWells)
@@ -188,14 +191,14 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("12"), QStringLiteral("3"))));
     ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("14"), {})));
     EXPECT_FALSE(createWell(field, SWellIdW::make(QStringLiteral("12"), {})));
-    EXPECT_EQ(takePendingError(), msgf(16394, {QStringLiteral("12")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::WellNotCreated, {QStringLiteral("12")}));
     EXPECT_FALSE(createWell(field, SWellIdW::make(QStringLiteral(".."), {})));
     clearPendingError();
 
     // Renaming onto an existing well fails and leaves both untouched.
     ASSERT_TRUE(test::touch(field + QStringLiteral("/12/doc.doc")));
     EXPECT_FALSE(renameWell(field, QStringLiteral("12"), SWellIdW::make(QStringLiteral("14"), {})));
-    EXPECT_EQ(takePendingError(), msg(16396));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::WellNotRenamed));
     EXPECT_TRUE(QFileInfo::exists(field + QStringLiteral("/12/doc.doc")));
     EXPECT_TRUE(checkWellFolder(field, QStringLiteral("12")));
 
@@ -207,7 +210,7 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     if (::geteuid() != 0) {
         ::chmod(QFile::encodeName(field + QStringLiteral("/12a")).constData(), 0555);
         EXPECT_FALSE(renameWell(field, QStringLiteral("12a"), SWellIdW::make(QStringLiteral("13"), {})));
-        EXPECT_EQ(takePendingError(), msg(16396));
+        EXPECT_EQ(takePendingError(), msg(DbMsg::WellNotRenamed));
         ::chmod(QFile::encodeName(field + QStringLiteral("/12a")).constData(), 0755);
         EXPECT_TRUE(checkWellFolder(field, QStringLiteral("12a")));
         EXPECT_FALSE(QFileInfo::exists(field + QStringLiteral("/13")));
@@ -217,7 +220,7 @@ TEST(DbOps, CreateRenameAndRemoveWells)
     ScopedInteraction scope(&ui);
     ui.answers = {Answer::No, Answer::Yes};
     EXPECT_EQ(removeWell(field, QStringLiteral("14")), OpResult::Cancelled);
-    EXPECT_EQ(ui.events[0].text, confirmationText(msgf(16400, {QStringLiteral("14")})));
+    EXPECT_EQ(ui.events[0].text, confirmationText(msgf(DbMsg::RemoveWellQuestion, {QStringLiteral("14")})));
     EXPECT_TRUE(QFileInfo::exists(field + QStringLiteral("/14")));
     EXPECT_EQ(removeWell(field, QStringLiteral("14")), OpResult::Done);
     EXPECT_FALSE(QFileInfo::exists(field + QStringLiteral("/14")));
@@ -273,7 +276,7 @@ TEST(DbLists, ResearchListNeedsTheExactTimeNameAndAReadableRecord)
     EXPECT_EQ(list.names(), QStringList{QStringLiteral("2009.03.17 10.05")});
     EXPECT_EQ(list.start(0).time().minute(), 5);
     EXPECT_FALSE(list.build(well + QStringLiteral("/x")));
-    EXPECT_EQ(takePendingError(), msgf(16389, {well + QStringLiteral("/x")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::WellNotAccessible, {well + QStringLiteral("/x")}));
 }
 
 TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
@@ -284,30 +287,28 @@ TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
     QDir().mkpath(field);
     ASSERT_TRUE(createWell(field, SWellIdW::make(QStringLiteral("7"), {})));
     const QString well = field + QStringLiteral("/7");
-    QByteArray zone(172, '\0');
-    setI32(zone, 0, -180); // UTC+3, no daylight dates
-    setI32(zone, 168, -60);
-    auto put = [&](const QDateTime &utc, const QByteArray &z) {
+    TimeZoneBlock zone;
+    zone.setBias(-180); // UTC+3, no daylight dates
+    zone.setDaylightBias(-60);
+    auto put = [&](const QDateTime &utc, const TimeZoneBlock &z) {
         research::ResearchInfo r;
         r.setStartTime(research::SystemTime::fromDateTime(utc));
-        QByteArray raw = r.raw();
-        raw.replace(8860, 172, z);
-        research::ResearchInfo withZone(raw);
+        r.setTimeZoneBlock(z.raw());
         const QString name = researchName(utc);
         QDir().mkpath(well + QLatin1Char('/') + name);
-        ASSERT_TRUE(research::writeResearchInfo(well, name, withZone));
+        ASSERT_TRUE(research::writeResearchInfo(well, name, r));
     };
     put(QDateTime(QDate(2020, 1, 5), QTime(7, 30)), zone);      // becomes 10.30
     put(QDateTime(QDate(2020, 1, 6), QTime(7, 30)), zone);      // 10.30 exists already
-    put(QDateTime(QDate(2020, 1, 6), QTime(10, 30)), QByteArray(172, '\0'));
-    put(QDateTime(QDate(2020, 1, 7), QTime(1, 0)), QByteArray(172, '\0')); // no zone: unchanged
+    put(QDateTime(QDate(2020, 1, 6), QTime(10, 30)), TimeZoneBlock());
+    put(QDateTime(QDate(2020, 1, 7), QTime(1, 0)), TimeZoneBlock()); // no zone: unchanged
 
     ScriptedInteraction ui;
     ScopedInteraction scope(&ui);
     ui.answers = {Answer::Yes};
     StartTimeConversion result;
     ASSERT_TRUE(convertResearchStartTimes(root, {QStringLiteral("North")}, &result));
-    EXPECT_EQ(ui.events[0].text, msg(56899));
+    EXPECT_EQ(ui.events[0].text, msg(DbMsg::ToDoQuestion));
     EXPECT_EQ(result.converted, 1);
     EXPECT_EQ(result.skipped, 1);
     CListRes list;
@@ -316,20 +317,23 @@ TEST(DbOps, StartTimeConversionRenamesTheResearchAndSkipsATakenName)
                                                  QStringLiteral("2020.01.06 10.30"), QStringLiteral("2020.01.07 01.00")}));
     research::ResearchInfo rec;
     ASSERT_TRUE(readResearchRecord(well, QStringLiteral("2020.01.05 10.30"), false, &rec));
-    EXPECT_EQ(rec.timeZoneBlock(), QByteArray(172, '\0'));
+    EXPECT_EQ(rec.timeZoneBlock(), TimeZoneBlock().raw());
 
     // Daylight saving: last Sunday of March 02:00 to last Sunday of October 03:00.
-    QByteArray dst(172, '\0');
-    setI32(dst, 0, -60);
-    setI32(dst, 168, -60);
-    setU16(dst, 68 + 2, 10); setU16(dst, 68 + 4, 0); setU16(dst, 68 + 6, 5); setU16(dst, 68 + 8, 3);
-    setU16(dst, 152 + 2, 3); setU16(dst, 152 + 4, 0); setU16(dst, 152 + 6, 5); setU16(dst, 152 + 8, 2);
+    TimeZoneBlock dst;
+    dst.setBias(-60);
+    dst.setDaylightBias(-60);
+    SystemTime ends, begins; // month, day of week, week (5: the last), hour
+    ends.month = 10, ends.dayOfWeek = 0, ends.day = 5, ends.hour = 3;
+    begins.month = 3, begins.dayOfWeek = 0, begins.day = 5, begins.hour = 2;
+    dst.setStandardDate(ends);
+    dst.setDaylightDate(begins);
     QDateTime local;
-    ASSERT_TRUE(utcToZoneLocal(dst, QDateTime(QDate(2021, 7, 1), QTime(12, 0)), &local));
+    ASSERT_TRUE(utcToZoneLocal(dst.raw(), QDateTime(QDate(2021, 7, 1), QTime(12, 0)), &local));
     EXPECT_EQ(local.time().hour(), 14);
-    ASSERT_TRUE(utcToZoneLocal(dst, QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
+    ASSERT_TRUE(utcToZoneLocal(dst.raw(), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
     EXPECT_EQ(local.time().hour(), 13);
-    EXPECT_FALSE(utcToZoneLocal(QByteArray(172, '\0'), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
+    EXPECT_FALSE(utcToZoneLocal(TimeZoneBlock().raw(), QDateTime(QDate(2021, 1, 1), QTime(12, 0)), &local));
 }
 
 TEST(WellFile, ANumberThatIsNotANameIsNeverWrittenAsAPath)
@@ -339,7 +343,7 @@ TEST(WellFile, ANumberThatIsNotANameIsNeverWrittenAsAPath)
     QDir().mkpath(field + QStringLiteral("/x"));
     for (const QString &bad : {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral("a/b")}) {
         EXPECT_FALSE(writeWellFile(field, SWellIdW::make(bad, {})));
-        EXPECT_EQ(takePendingError(), msg(16399));
+        EXPECT_EQ(takePendingError(), msg(DbMsg::WellInfoNotWritten));
     }
     EXPECT_FALSE(QFileInfo::exists(env.root() + QStringLiteral("/x/Q7.q7wel")));
 }

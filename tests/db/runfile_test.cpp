@@ -1,6 +1,7 @@
 // Run files Q7.q7log: round trips, the damaged-file table, legacy
 // conversion, and the curve operations with their questions.
 #include "db/DbNames.h"
+#include "db/DbTexts.h"
 #include "db/RunFile.h"
 #include "base/AtomicFile.h"
 #include "base/Bytes.h"
@@ -41,7 +42,7 @@ RunData makeRun(int modules, std::initializer_list<int> counts)
     research::SInfoLog h;
     h.setStartOffset(3723); // 01.02.03
     h.setFlags(research::SInfoLog::kRecorded);
-    h.setRunType(1); // downwards
+    h.setType(research::RunType::Down);
     d.info.setRunHeader(h);
     d.info.setToolName(QStringLiteral("Tool-7"));
     d.info.setToolIndex(-1);
@@ -146,11 +147,11 @@ TEST(RunFile, DamagedFilesAreRefusedAndLeftUnchanged)
     std::vector<SCrvW> list;
     SRunInfoW info;
     const QString path = runFilePath(run);
-    test::expectDamagedRefused({path, [&](bool) { return readAllCurves(run, &all); }, {}, msg(16907), false}, good, damages);
-    test::expectDamagedRefused({path, [&](bool) { return readCurveList(run, &list); }, {}, msg(16907), false}, good, damages);
-    test::expectDamagedRefused({path, [&](bool quiet) { return readRunInfo(run, quiet, &info); }, {}, msg(16905)}, good, damages);
+    test::expectDamagedRefused({path, [&](bool) { return readAllCurves(run, &all); }, {}, msg(DbMsg::RunNotReadable), false}, good, damages);
+    test::expectDamagedRefused({path, [&](bool) { return readCurveList(run, &list); }, {}, msg(DbMsg::RunNotReadable), false}, good, damages);
+    test::expectDamagedRefused({path, [&](bool quiet) { return readRunInfo(run, quiet, &info); }, {}, msg(DbMsg::RunInfoNotAvailable)}, good, damages);
     // The writers refuse to patch a damaged file too.
-    test::expectDamagedRefused({path, [&](bool) { return updateCurveDescriptor(run, 0, SCrvW()); }, {}, msg(16908), false},
+    test::expectDamagedRefused({path, [&](bool) { return updateCurveDescriptor(run, 0, SCrvW()); }, {}, msg(DbMsg::CurveInfoNotWritten), false},
                                good, damages);
     for (const test::Damage &d : damages) {
         SCOPED_TRACE(d.what);
@@ -164,7 +165,7 @@ TEST(RunFile, DamagedFilesAreRefusedAndLeftUnchanged)
     // The round trip of the good file keeps every byte.
     RunData back;
     test::expectRoundTripKeepsEveryByte(
-        {path, [&](bool) { return readAllCurves(run, &back); }, [&] { return writeAllCurves(run, back); }, msg(16907)}, good);
+        {path, [&](bool) { return readAllCurves(run, &back); }, [&] { return writeAllCurves(run, back); }, msg(DbMsg::RunNotReadable)}, good);
 }
 
 TEST(RunFile, StepZeroIsValidForASingleValue)
@@ -180,7 +181,7 @@ TEST(RunFile, StepZeroIsValidForASingleValue)
     // Two values with step 0 cannot be written.
     d.curves.push_back(makeCurve(QStringLiteral("Bad"), QStringLiteral("T"), 2, 5000, 0));
     EXPECT_FALSE(writeAllCurves(run, d));
-    EXPECT_EQ(takePendingError(), msg(16906));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::RunNotWritten));
 }
 
 TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
@@ -228,9 +229,9 @@ TEST(RunFile, LegacyFileIsConvertedToTheExactSizeAndOtherReadersRefuseIt)
     ScriptedInteraction ui;
     ScopedInteraction scope(&ui);
     EXPECT_FALSE(readCurveList(run, &list));
-    EXPECT_EQ(takePendingError(), msg(16907));
+    EXPECT_EQ(takePendingError(), msg(DbMsg::RunNotReadable));
     ASSERT_EQ(ui.events.size(), 1u);
-    EXPECT_EQ(ui.events[0].text, msgf(16916, {run}));
+    EXPECT_EQ(ui.events[0].text, msgf(DbMsg::RunNotConverted, {run}));
 
     SRunInfoW ri;
     std::vector<QByteArray> modules;
@@ -263,9 +264,9 @@ TEST(RunFile, AddOrReplaceAsksAndNoLeavesTheFileUnchanged)
 
     ui.answers = {Answer::No};
     EXPECT_FALSE(addOrReplaceCurve(run, same));
-    EXPECT_EQ(takePendingError(), msgf(16914, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::OutputCurveNotSaved, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
     ASSERT_EQ(ui.events.size(), 1u);
-    EXPECT_EQ(ui.events[0].text, msgf(16913, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
+    EXPECT_EQ(ui.events[0].text, msgf(DbMsg::OverwriteCurveQuestion, {QStringLiteral("Curve 0"), QStringLiteral("01.02")}));
     EXPECT_EQ(test::readFileBytes(runFilePath(run)), before);
 
     ui.answers = {Answer::Yes};
@@ -290,7 +291,7 @@ TEST(RunFile, CreateRunNeverReplacesAnExistingRun)
     ASSERT_TRUE(createRun(res, QStringLiteral("00.10.00"), makeRun(0, {3})));
     const QByteArray before = test::readFileBytes(runFilePath(res + QStringLiteral("/00.10.00")));
     EXPECT_FALSE(createRun(res, QStringLiteral("00.10.00"), makeRun(0, {7, 7})));
-    EXPECT_EQ(takePendingError(), msgf(16918, {QStringLiteral("00.10.00")}));
+    EXPECT_EQ(takePendingError(), msgf(DbMsg::RunExists, {QStringLiteral("00.10.00")}));
     EXPECT_EQ(test::readFileBytes(runFilePath(res + QStringLiteral("/00.10.00"))), before);
     // An existing empty folder is accepted.
     QDir().mkpath(res + QStringLiteral("/00.20.00"));
@@ -352,9 +353,9 @@ TEST(DbNames, TimeAndDisplayNames)
     research::SInfoLog h;
     h.setStartOffset(3723);
     h.setFlags(research::SInfoLog::kRecorded);
-    h.setRunType(-1);
+    h.setType(research::RunType::Up);
     EXPECT_EQ(runDisplayNameOfHeader(h.raw()), QStringLiteral("01.02"));
     EXPECT_EQ(headerDirection(h.raw()), -1);
-    h.setRunType(0);
+    h.setType(research::RunType::Point);
     EXPECT_EQ(runDisplayNameOfHeader(h.raw()), QStringLiteral("01.02E"));
 }

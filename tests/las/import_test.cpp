@@ -212,10 +212,8 @@ TEST(LasMnemonicTable, StoredValuesAreCheckedBeforeUse)
 
     // Texts without their terminators stop one short of their fields.
     QByteArray raw(28, 'A');
-    setU16(raw, 16, u'T');
-    setU16(raw, 18, u'T');
-    setU16(raw, 20, u'T');
-    setU16(raw, 22, u'X');
+    for (int i = 0; i < SLasToQ7::kTypeUnits; ++i)
+        setU16(raw, SLasToQ7::kType + 2 * i, i + 1 < SLasToQ7::kTypeUnits ? u'T' : u'X');
     const MnemonicTable t = MnemonicTable::fromBytes(count(1), raw);
     ASSERT_EQ(t.entries.size(), 1u);
     EXPECT_EQ(t.entries[0].mnemonic(), QByteArray(15, 'A'));

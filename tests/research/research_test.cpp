@@ -1,4 +1,5 @@
 // Research information file, Run header and module assembly records.
+#include "common/FieldOffset.h"
 #include "common/TestEnv.h"
 
 #include "base/AtomicFile.h"
@@ -304,7 +305,7 @@ TEST(Assembly, LegacyEntriesConvertFieldByFieldAndTheCurrentFormRoundTrips)
     EXPECT_EQ(ByteReader(p.raw(), 64).f64(), 1.25);
     EXPECT_EQ(ByteReader(p.raw(), 72).f64(), -3.5);
     EXPECT_EQ(p.graduation(), legacy.right(260));
-    EXPECT_EQ(getU32(p.raw(), 340), 0u);
+    EXPECT_EQ(getU32(p.raw(), test::fieldOffset(kSDesParSWLayout, "reserved340")), 0u);
 
     // The current form: written, read and written again byte for byte,
     // reserved bytes included.
@@ -323,13 +324,15 @@ TEST(Assembly, LegacyEntriesConvertFieldByFieldAndTheCurrentFormRoundTrips)
 
     // Counts that do not fit the bytes are refused before anything is sized.
     QByteArray huge = bytes;
-    setU32(huge, 152, 0x7FFFFFFFu);
+    AssemblyInfo hugeInfo(bytes);
+    hugeInfo.setCounts(hugeInfo.moduleCount(), hugeInfo.channelCount(), 0x7FFFFFFFu);
+    huge.replace(0, hugeInfo.kSize, hugeInfo.raw());
     ByteReader hr(huge);
     Assembly h;
     EXPECT_FALSE(h.read(hr));
     EXPECT_TRUE(h.readings.empty());
     QByteArray hugeLegacy = legacy;
-    setU32(hugeLegacy, 56, 0xFFFFFFFFu);
+    setU32(hugeLegacy, test::fieldOffset(kAssemblyInfoALayout, "modules"), 0xFFFFFFFFu);
     ByteReader hl(hugeLegacy);
     EXPECT_FALSE(h.readLegacy(hl));
 }

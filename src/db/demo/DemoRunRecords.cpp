@@ -121,20 +121,11 @@ bool writeDemoGraduations(const QString &gradDir, const DemoString &s)
     return true;
 }
 
-bool writeDemoRunRecord(const QString &researchDir, const QDateTime &researchStart, const DemoString &s,
-                        const DemoPass &pass, const DemoModel &model, std::uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    research::SInfoLog log;
-    log.setStartOffset(pass.offsetSeconds);
-    log.setStartTime(SystemTime::fromDateTime(researchStart.addSecs(pass.offsetSeconds)));
-    log.setConditions(pass.condition);
-    log.setRunNumber(pass.runNumber);
-    log.setFlags(research::SInfoLog::kRecorded);
-    log.setRunType(pass.runType);
+namespace {
 
-    // The record's view: one strip each for the main readings.
+// The record's view: one strip each for the main readings.
+research::BlankView demoRecordView()
+{
     research::BlankView view;
     const char *shown[] = {"GR", "LMM", "TEM", "PRS", "FLM"};
     int left = 1;
@@ -148,6 +139,63 @@ bool writeDemoRunRecord(const QString &researchDir, const QDateTime &researchSta
     }
     view.head.setScreenStrips(left);
     view.fitHeaderToEntries();
+    return view;
+}
+
+// The channel values of one frame at depth `cm`: each reading's code goes
+// to the channel that feeds it (noise drawn in reading order).
+void fillChannels(const DemoString &s, const DemoModel &model, std::int32_t cm, std::mt19937 &gen, std::normal_distribution<double> &noise,
+                  std::vector<float> *channels)
+{
+    auto at = [&](const research::SDesParSW &p, const char *mnemonic) {
+        return model(QString::fromLatin1(mnemonic), (cm + p.depthOffset()) / 100.0);
+    };
+    std::fill(channels->begin(), channels->end(), 0.0f);
+    for (const research::SDesModSW &m : s.assembly.modules) {
+        for (int i = m.firstReading(); i < m.firstReading() + m.readingCount(); ++i) {
+            const research::SDesParSW &p = s.assembly.readings[size_t(i)];
+            const QString mn = p.mnemonic();
+            double code = 0;
+            if (mn == QLatin1String("GR")) {
+                const double gr = at(p, "GR");
+                code = gammaCode(std::max(0.05, gr + 0.08 * std::sqrt(std::max(gr, 0.1)) * noise(gen)));
+            } else if (mn == QLatin1String("LMM")) {
+                code = collarCode(at(p, "LMM") + 0.3 * noise(gen));
+            } else if (mn == QLatin1String("TEM")) {
+                code = platinumCode(at(p, "TEM"));
+            } else if (mn == QLatin1String("DTM")) {
+                code = differentialCode(at(p, "DTM"), platinumCode(at(p, "TEM")));
+            } else if (mn == QLatin1String("PRS")) {
+                code = pressureCode(at(p, "PRS"), at(p, "TEM"));
+            } else if (mn == QLatin1String("TP")) {
+                code = gaugeTemperatureCode(at(p, "PRS"), at(p, "TEM"));
+            } else if (mn == QLatin1String("FLM") || mn == QLatin1String("RPM")) {
+                const double flow = std::max(0.0, at(p, "FLM") + 0.2 * noise(gen));
+                code = mn == QLatin1String("FLM") ? flowCode(flow) : 3 * flow;
+            }
+            const size_t c = size_t(m.firstChannel() + p.channelNumber());
+            if (c < channels->size())
+                (*channels)[c] = float(code);
+        }
+    }
+}
+
+} // namespace
+
+bool writeDemoRunRecord(const QString &researchDir, const QDateTime &researchStart, const DemoString &s,
+                        const DemoPass &pass, const DemoModel &model, std::uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    research::SInfoLog log;
+    log.setStartOffset(pass.offsetSeconds);
+    log.setStartTime(SystemTime::fromDateTime(researchStart.addSecs(pass.offsetSeconds)));
+    log.setConditions(pass.condition);
+    log.setRunNumber(pass.runNumber);
+    log.setFlags(research::SInfoLog::kRecorded);
+    log.setRunType(pass.runType);
+
+    const research::BlankView view = demoRecordView();
 
     const QString path = research::runRecordPath(researchDir, research::runRecordName(pass.offsetSeconds));
     research::RunRecordWriter w;
@@ -181,38 +229,7 @@ bool writeDemoRunRecord(const QString &researchDir, const QDateTime &researchSta
                 mark = std::int32_t(0x40000000u | (std::uint32_t(std::lround(m * 100)) & 0x1FFFFFu));
         }
         previous = depth;
-        // Each reading's code goes to the channel that feeds it.
-        auto at = [&](const research::SDesParSW &p, const char *mnemonic) {
-            return model(QString::fromLatin1(mnemonic), (cm + p.depthOffset()) / 100.0);
-        };
-        std::fill(channels.begin(), channels.end(), 0.0f);
-        for (const research::SDesModSW &m : s.assembly.modules) {
-            for (int i = m.firstReading(); i < m.firstReading() + m.readingCount(); ++i) {
-                const research::SDesParSW &p = s.assembly.readings[size_t(i)];
-                const QString mn = p.mnemonic();
-                double code = 0;
-                if (mn == QLatin1String("GR")) {
-                    const double gr = at(p, "GR");
-                    code = gammaCode(std::max(0.05, gr + 0.08 * std::sqrt(std::max(gr, 0.1)) * noise(gen)));
-                } else if (mn == QLatin1String("LMM")) {
-                    code = collarCode(at(p, "LMM") + 0.3 * noise(gen));
-                } else if (mn == QLatin1String("TEM")) {
-                    code = platinumCode(at(p, "TEM"));
-                } else if (mn == QLatin1String("DTM")) {
-                    code = differentialCode(at(p, "DTM"), platinumCode(at(p, "TEM")));
-                } else if (mn == QLatin1String("PRS")) {
-                    code = pressureCode(at(p, "PRS"), at(p, "TEM"));
-                } else if (mn == QLatin1String("TP")) {
-                    code = gaugeTemperatureCode(at(p, "PRS"), at(p, "TEM"));
-                } else if (mn == QLatin1String("FLM") || mn == QLatin1String("RPM")) {
-                    const double flow = std::max(0.0, at(p, "FLM") + 0.2 * noise(gen));
-                    code = mn == QLatin1String("FLM") ? flowCode(flow) : 3 * flow;
-                }
-                const size_t c = size_t(m.firstChannel() + p.channelNumber());
-                if (c < channels.size())
-                    channels[c] = float(code);
-            }
-        }
+        fillChannels(s, model, cm, gen, noise, &channels);
         const double tension = model(QStringLiteral("NAT"), cm / 100.0) + 0.05 * noise(gen);
         for (std::int32_t word : {cm, std::int32_t(f * kTicks), mark,
                                   std::int32_t(0x80000000u | (std::uint32_t(std::lround(tension * 10000)) & 0x7FFFFFFFu))})

@@ -42,7 +42,7 @@ void chooseWorkWell(QWidget *main)
         if (!isWorking(field, oldNumber))
             return;
         if (renamed) {
-            a.setWorkWellId(renamed->raw);
+            a.setWorkWellId(renamed->raw());
             main->setWindowTitle(workWellTitle(field, renamed->number()));
         } else {
             a.setWorkWellSelected(false);
