@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -77,6 +78,87 @@ bool hasDuplicateOutputNames(const std::vector<OutputItem> &outputs)
     return false;
 }
 
+namespace {
+
+// One output to make: the item, the input curve it starts from and the
+// input's index in the Plotting.
+struct Job {
+    OutputItem item;
+    HostCurve input;
+    int index = -1;
+};
+
+// The inputs of the outputs, taken before the previous run's temporary
+// outputs go (removing them shifts the indexes); false when memory ran out
+// (reported).
+bool takeInputs(ProcessingHost &host, const std::vector<OutputItem> &outputs, std::vector<Job> *jobs)
+{
+    try {
+        for (const OutputItem &o : outputs) {
+            if (o.inputIndex < 0 || o.inputIndex >= host.curveCount())
+                continue;
+            jobs->push_back({o, host.curve(o.inputIndex), o.inputIndex});
+        }
+    } catch (const std::bad_alloc &) {
+        interaction().message(msg(ProcMsg::NotEnoughMemory), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+// The Plotting curve an output named `name` saved into the database
+// replaces: the one of that name from the same Run (-1: none).
+int curveReplacedBy(ProcessingHost &host, const QString &name, const HostCurve &out)
+{
+    for (int i = 0; i < host.curveCount(); ++i) {
+        const HostCurve c = host.curve(i, false);
+        if (c.name() == name && c.runLabel == out.runLabel)
+            return i;
+    }
+    return -1;
+}
+
+// Runs the chain on the curve; false when a method failed or memory ran out
+// (reported after `beforeAsking`).
+bool runChain(const Microprogram &mpr, HostCurve &out, const MethodContext &context,
+              const std::function<void()> &beforeAsking)
+{
+    try {
+        for (const SMetInGrph &record : mpr.chain) {
+            const SMetInGrph call = prepareCall(record.method(), record.params);
+            if (const int r = applyCall(call, out.curve, nullptr, context)) {
+                beforeAsking();
+                interaction().message(msg(r), MsgIcon::Error);
+                interaction().message(msgf(ProcMsg::Interrupted, {methodName(record.method(), interfaceLanguage())}),
+                                      MsgIcon::Error);
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        beforeAsking();
+        interaction().message(msg(ProcMsg::NotEnoughMemory), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+// Saves an output into its Run; the database asks before it overwrites a
+// curve and reports its failures. True when it was saved.
+bool saveOutput(ProcessingHost &host, const HostCurve &out, bool inPlace)
+{
+    const QString runDir = runFolderOf(host, out);
+    const db::DbCurve stored = databaseCurve(out);
+    bool saved = false;
+    if (runDir.isEmpty())
+        setPendingError(msgf(ProcMsg::CurveNotSaved, {out.name(), out.runLabel}));
+    else
+        saved = inPlace ? db::saveProcessedCurve(runDir, stored) : db::addOrReplaceCurve(runDir, stored);
+    showPendingErrorBox();
+    return saved;
+}
+
+} // namespace
+
 RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const std::vector<OutputItem> &outputs,
                           bool saveIntoDb)
 {
@@ -86,24 +168,9 @@ RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const s
         return result;
     }
 
-    // The inputs are taken before the previous run's temporary outputs go:
-    // removing them shifts the indexes.
-    struct Job {
-        OutputItem item;
-        HostCurve input;
-        int index = -1;
-    };
     std::vector<Job> jobs;
-    try {
-        for (const OutputItem &o : outputs) {
-            if (o.inputIndex < 0 || o.inputIndex >= host.curveCount())
-                continue;
-            jobs.push_back({o, host.curve(o.inputIndex), o.inputIndex});
-        }
-    } catch (const std::bad_alloc &) {
-        interaction().message(msg(ProcMsg::NotEnoughMemory), MsgIcon::Error);
+    if (!takeInputs(host, outputs, &jobs))
         return result;
-    }
     const std::vector<int> moved = host.removeTemporaryOutputs();
     // Whatever happens below, the Plotting shows what it now holds.
     struct Redraw {
@@ -116,12 +183,11 @@ RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const s
     MethodContext context;
     context.perforations = host.perforations();
     const QString outputType = mpr.header.outputType();
-    const Language lang = interfaceLanguage();
 
     // The progress is closed before every message or question, so that it
     // never covers them, and opened again for the next output.
     std::unique_ptr<Progress> progress;
-    const auto beforeAsking = [&progress] { progress.reset(); };
+    const std::function<void()> beforeAsking = [&progress] { progress.reset(); };
     for (std::size_t k = 0; k < jobs.size(); ++k) {
         if (!progress) {
             progress = interaction().progress(QString());
@@ -148,46 +214,17 @@ RunResult runMicroprogram(const Microprogram &mpr, ProcessingHost &host, const s
         if (!inPlace) {
             out.curve.desc.setName(newName);
             if (saveIntoDb)
-                for (int i = 0; i < host.curveCount(); ++i) {
-                    const HostCurve c = host.curve(i, false);
-                    if (c.name() == newName && c.runLabel == out.runLabel) {
-                        replace = i;
-                        break;
-                    }
-                }
+                replace = curveReplacedBy(host, newName, out);
         }
-        try {
-            for (const SMetInGrph &record : mpr.chain) {
-                const SMetInGrph call = prepareCall(record.method(), record.params);
-                if (const int r = applyCall(call, out.curve, nullptr, context)) {
-                    beforeAsking();
-                    interaction().message(msg(r), MsgIcon::Error);
-                    interaction().message(msgf(ProcMsg::Interrupted, {methodName(record.method(), lang)}), MsgIcon::Error);
-                    return result;
-                }
-            }
-        } catch (const std::bad_alloc &) {
-            beforeAsking();
-            interaction().message(msg(ProcMsg::NotEnoughMemory), MsgIcon::Error);
+        if (!runChain(mpr, out, context, beforeAsking))
             return result;
-        }
 
         bool temporary = !saveIntoDb && !inPlace;
         if (saveIntoDb) {
-            // The database asks before it overwrites a curve and reports its
-            // failures.
             beforeAsking();
-            const QString runDir = runFolderOf(host, out);
-            const db::DbCurve stored = databaseCurve(out);
-            bool saved = false;
-            if (runDir.isEmpty())
-                setPendingError(msgf(ProcMsg::CurveNotSaved, {out.name(), out.runLabel}));
-            else
-                saved = inPlace ? db::saveProcessedCurve(runDir, stored) : db::addOrReplaceCurve(runDir, stored);
-            showPendingErrorBox();
-            // An output the database did not take stays in the Plotting, marked
-            // as not saved.
-            temporary = !saved && !inPlace;
+            // An output the database did not take stays in the Plotting,
+            // marked as not saved.
+            temporary = !saveOutput(host, out, inPlace) && !inPlace;
         }
         out.curve.desc.setFlags(temporary ? out.curve.desc.flags() | kTemporaryOutputFlag
                                           : out.curve.desc.flags() & ~kTemporaryOutputFlag);

@@ -1,8 +1,10 @@
 // The main window's menus: the menu tree of the commands, the list of
 // the open windows in the Window menu, and the enabled and checked states.
 #include "app/ui/MainWindow.h"
+#include "app/AppContext.h"
 #include "app/CommandChords.h"
 #include "app/ui/Emblem.h"
+#include "app/ui/FrameTexts.h"
 #include "base/Messages.h"
 
 #include <QAction>

@@ -201,15 +201,37 @@ CEditGrfDlg::CEditGrfDlg(CQ7PlnDoc *doc, ViewEditor::Mode mode, QWidget *parent)
     setModal(false);
     connect(&m_editor, &ViewEditor::documentClosed, this, &QDialog::close);
 
+    auto *top = new QHBoxLayout;
+    top->addLayout(buildListBox());
+    top->addLayout(buildMapBox(), 1);
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(top, 1);
+    all->addLayout(buildFieldsRow());
+
+    const bool blank = mode == ViewEditor::Mode::Blank;
+    m_shift->setEnabled(!blank);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] {
+        applyPending();
+        syncControls();
+    });
+    fillList();
+    selectRow(0);
+}
+
+QPushButton *CEditGrfDlg::button(int text)
+{
+    auto *b = new QPushButton(msg(text));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLayout *CEditGrfDlg::buildListBox()
+{
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("curves"));
     m_list->setMinimumWidth(220);
     m_list->installEventFilter(this);
-    auto button = [this](int text) {
-        auto *b = new QPushButton(msg(text));
-        b->setAutoDefault(false);
-        return b;
-    };
     m_edit = button(Text::Edit);
     m_add = button(Text::Add);
     m_remove = button(Text::Remove);
@@ -225,6 +247,17 @@ CEditGrfDlg::CEditGrfDlg(CQ7PlnDoc *doc, ViewEditor::Mode mode, QWidget *parent)
     listBox->addWidget(m_list, 1, 0);
     listBox->addLayout(buttons, 1, 1);
 
+    connect(m_edit, &QPushButton::clicked, this, &CEditGrfDlg::renameEntry);
+    connect(m_add, &QPushButton::clicked, this, &CEditGrfDlg::addEntry);
+    connect(m_remove, &QPushButton::clicked, this, &CEditGrfDlg::removeEntry);
+    connect(m_colour, &QPushButton::clicked, this, &CEditGrfDlg::chooseColour);
+    connect(m_up, &QPushButton::clicked, this, [this] { moveEntry(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { moveEntry(1); });
+    return listBox;
+}
+
+QLayout *CEditGrfDlg::buildMapBox()
+{
     m_map = new StripMapWidget(&m_editor);
     m_level = new QSlider(Qt::Vertical);
     m_level->setRange(1, kMaxLevels);
@@ -247,6 +280,35 @@ CEditGrfDlg::CEditGrfDlg(CQ7PlnDoc *doc, ViewEditor::Mode mode, QWidget *parent)
     mapBox->setRowStretch(1, 1);
     mapBox->setColumnStretch(1, 1);
 
+    // Connected once the ranges are set (setting a range moves the value).
+    connect(m_map, &StripMapWidget::picked, this, [this](int entry) { selectRow(entry + 1); });
+    connect(m_map, &StripMapWidget::moved, this, &CEditGrfDlg::syncControls);
+    connect(m_strip, &QSlider::valueChanged, this, [this](int v) {
+        if (m_syncing)
+            return;
+        if (entryIndex() < 0)
+            m_editor.moveDepthColumn(v - 1);
+        else
+            m_editor.moveToStrip(entryIndex(), v - 1);
+        syncControls(); // a refused move puts the slider back
+    });
+    connect(m_level, &QSlider::valueChanged, this, [this](int v) {
+        if (m_syncing)
+            return;
+        m_editor.moveToLevel(entryIndex(), v - 1);
+        syncControls();
+    });
+    connect(m_width, &QSlider::valueChanged, this, [this](int v) {
+        if (m_syncing)
+            return;
+        m_editor.setWidth(entryIndex(), v);
+        syncControls();
+    });
+    return mapBox;
+}
+
+QLayout *CEditGrfDlg::buildFieldsRow()
+{
     m_scale = new QLineEdit;
     m_offset = new QLineEdit;
     m_shift = new QLineEdit;
@@ -277,51 +339,8 @@ CEditGrfDlg::CEditGrfDlg(CQ7PlnDoc *doc, ViewEditor::Mode mode, QWidget *parent)
     closeBox->addStretch();
     bottom->addLayout(closeBox);
 
-    auto *top = new QHBoxLayout;
-    top->addLayout(listBox);
-    top->addLayout(mapBox, 1);
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(top, 1);
-    all->addLayout(bottom);
-
-    const bool blank = mode == ViewEditor::Mode::Blank;
-    m_shift->setEnabled(!blank);
-
-    connect(m_list, &QListWidget::currentRowChanged, this, [this] {
-        applyPending();
-        syncControls();
-    });
-    connect(m_edit, &QPushButton::clicked, this, &CEditGrfDlg::renameEntry);
-    connect(m_add, &QPushButton::clicked, this, &CEditGrfDlg::addEntry);
-    connect(m_remove, &QPushButton::clicked, this, &CEditGrfDlg::removeEntry);
-    connect(m_colour, &QPushButton::clicked, this, &CEditGrfDlg::chooseColour);
-    connect(m_up, &QPushButton::clicked, this, [this] { moveEntry(-1); });
-    connect(m_down, &QPushButton::clicked, this, [this] { moveEntry(1); });
     connect(refresh, &QPushButton::clicked, this, &CEditGrfDlg::refresh);
     connect(close, &QPushButton::clicked, this, &CEditGrfDlg::reject);
-    connect(m_map, &StripMapWidget::picked, this, [this](int entry) { selectRow(entry + 1); });
-    connect(m_map, &StripMapWidget::moved, this, &CEditGrfDlg::syncControls);
-    connect(m_strip, &QSlider::valueChanged, this, [this](int v) {
-        if (m_syncing)
-            return;
-        if (entryIndex() < 0)
-            m_editor.moveDepthColumn(v - 1);
-        else
-            m_editor.moveToStrip(entryIndex(), v - 1);
-        syncControls(); // a refused move puts the slider back
-    });
-    connect(m_level, &QSlider::valueChanged, this, [this](int v) {
-        if (m_syncing)
-            return;
-        m_editor.moveToLevel(entryIndex(), v - 1);
-        syncControls();
-    });
-    connect(m_width, &QSlider::valueChanged, this, [this](int v) {
-        if (m_syncing)
-            return;
-        m_editor.setWidth(entryIndex(), v);
-        syncControls();
-    });
     for (QLineEdit *e : {m_scale, m_offset, m_shift}) {
         connect(e, &QLineEdit::textEdited, this, [this] {
             m_pending = true;
@@ -338,9 +357,7 @@ CEditGrfDlg::CEditGrfDlg(CQ7PlnDoc *doc, ViewEditor::Mode mode, QWidget *parent)
         if (!m_syncing)
             m_editor.setScreenStrips(v);
     });
-
-    fillList();
-    selectRow(0);
+    return bottom;
 }
 
 void CEditGrfDlg::showEvent(QShowEvent *e)

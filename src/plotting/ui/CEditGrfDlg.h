@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QLayout;
 class QListWidget;
 class QPushButton;
 class QSlider;
@@ -91,6 +92,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The parts of the dialog, each with its connections: the list of
+    // entries with its buttons, the map of the strips with its sliders, and
+    // the fields of the entry with Refresh and Close.
+    QLayout *buildListBox();
+    QLayout *buildMapBox();
+    QLayout *buildFieldsRow();
+    QPushButton *button(int text);
     void fillList();
     void syncControls();
     int entryIndex() const { return currentRow() - 1; }

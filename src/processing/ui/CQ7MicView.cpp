@@ -56,7 +56,30 @@ CQ7MicView::CQ7MicView(CQ7MicDoc *doc, QWidget *parent) : QWidget(parent), m_doc
     m_comment->setFrameShape(QFrame::StyledPanel);
     m_comment->setMinimumHeight(m_comment->fontMetrics().height() * 2);
 
-    // The chain with its buttons and the parameters of the selected method.
+    QLayout *chainBox = buildChainBox();
+    QLayout *right = buildCurvesBox();
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(chainBox, 1);
+    columns->addLayout(right, 1);
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(m_comment);
+    top->addLayout(columns, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kRefreshMs);
+    connect(m_timer, &QTimer::timeout, this, &CQ7MicView::refreshPlottings);
+    connect(m_doc, &CQ7MicDoc::chainChanged, this, &CQ7MicView::fillMethods);
+
+    fillTypeCombos();
+    fillMethods();
+    showComment();
+    refreshPlottings();
+}
+
+// The chain with its buttons and the parameters of the selected method.
+QLayout *CQ7MicView::buildChainBox()
+{
     m_methods = new QListWidget;
     m_methods->setObjectName(QStringLiteral("methods"));
     m_methods->installEventFilter(this);
@@ -99,7 +122,13 @@ CQ7MicView::CQ7MicView(CQ7MicDoc *doc, QWidget *parent) : QWidget(parent), m_doc
     chainBox->addWidget(m_methods, 1, 0);
     chainBox->addLayout(chainButtons, 1, 1);
     chainBox->addLayout(params, 2, 0, 1, 2);
+    return chainBox;
+}
 
+// The types, the name addition, the Plotting with its input curves and the
+// outputs.
+QLayout *CQ7MicView::buildCurvesBox()
+{
     // Types and the name addition.
     m_processingType = new QComboBox;
     m_processingType->setObjectName(QStringLiteral("processingType"));
@@ -172,23 +201,7 @@ CQ7MicView::CQ7MicView(CQ7MicDoc *doc, QWidget *parent) : QWidget(parent), m_doc
     right->addLayout(editButtons, row++, 2);
     right->addWidget(m_begin, row++, 0, 1, 3);
     right->setColumnStretch(1, 1);
-
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(chainBox, 1);
-    columns->addLayout(right, 1);
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(m_comment);
-    top->addLayout(columns, 1);
-
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kRefreshMs);
-    connect(m_timer, &QTimer::timeout, this, &CQ7MicView::refreshPlottings);
-    connect(m_doc, &CQ7MicDoc::chainChanged, this, &CQ7MicView::fillMethods);
-
-    fillTypeCombos();
-    fillMethods();
-    showComment();
-    refreshPlottings();
+    return right;
 }
 
 // ---- The chain ------------------------------------------------------------

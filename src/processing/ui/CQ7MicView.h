@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+class QLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -59,6 +60,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLayout *buildChainBox();
+    QLayout *buildCurvesBox();
     void fillMethods();
     void showParams();
     void readBackParams(int row);
