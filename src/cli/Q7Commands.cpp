@@ -36,7 +36,12 @@ const char kUsageText[] =
     "      Runs the program as its window would: input curves A[1], A[2], ... from --input in order,\n"
     "      dialogs and questions answered by the lines of the answers file in the order asked\n"
     "      (yes/no/cancel, a folder, RUNDIR:CURVE, RESEARCH/RUN), otherwise as Cancel;\n"
-    "      message boxes go to stderr.";
+    "      message boxes go to stderr.\n"
+    "      A dialog of the program (ACTIV_DIALOG, GET_NUM) takes one line per control, in the order\n"
+    "      the program added them, then OK or Cancel: an edit field its text; a check box 1 or 0\n"
+    "      (yes/no); a list or drop-down list the number of the line selected, from 0 (-1 none), or\n"
+    "      the line's text; an empty line leaves a check box or list as shown. Too few lines: Cancel.\n"
+    "      The dialog and the values taken are printed on stderr.";
 
 std::atomic<bool> g_interrupted{false};
 
@@ -107,6 +112,34 @@ public:
     {
         err(text);
         err(QStringLiteral("q7: line %1, message %2").arg(line + 1).arg(errorId));
+    }
+
+    bool showDialog(q7lang::ProgramDialog &d) override
+    {
+        using q7lang::ControlKind;
+        err(QStringLiteral("q7: dialog \"%1\"").arg(d.title.trimmed()));
+        bool complete = true;
+        for (q7lang::DialogControl &c : d.controls) {
+            if (answers.empty()) {
+                complete = false;
+                break;
+            }
+            const QString a = next();
+            if (!c.enter(a))
+                err(QStringLiteral("q7: \"%1\" is no answer for this control; it is left as shown").arg(a));
+            const char *kind = c.kind == ControlKind::Number ? "number" : c.kind == ControlKind::String ? "text"
+                               : c.kind == ControlKind::Check  ? "check"
+                               : c.kind == ControlKind::List   ? "list"
+                                                               : "combo";
+            err(QStringLiteral("  %1 \"%2\": %3").arg(QLatin1String(kind), c.label.trimmed(), c.stateText()));
+        }
+        bool ok = complete && next().trimmed().compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
+        if (ok && d.form == q7lang::ProgramDialog::Form::NumberQuestion && !d.enteredNumber()) {
+            err(msg(q7lang::Q7Msg::NotANumber));
+            ok = false;
+        }
+        err(ok ? QStringLiteral("  -> OK") : QStringLiteral("  -> Cancel"));
+        return ok;
     }
 
     QString chooseWorkingWell() override

@@ -1,5 +1,5 @@
-// The statements of buffers, Run information, text files and sound, and
-// TRACE: PUT_BUFW, PUT_BUF, GET_INFO_LOG, GET_REGIME, GET_TOOL, GET_MODULE,
+// The statements of buffers, Run information, text files and sound:
+// PUT_BUFW, PUT_BUF, GET_INFO_LOG, GET_REGIME, GET_TOOL, GET_MODULE,
 // GET_SIZE, WRITE_STR, WRITE_TEXT, READ_STR, READ_TEXT, SOUND.
 #include "q7lang/FileStatements.h"
 
@@ -626,26 +626,6 @@ void sound(Interpreter &in, StatementSlot &st)
     }
 }
 
-// ---- TRACE --------------------------------------------------------------------------
-
-struct TracePrepared : Prepared {
-    StrExpr text;
-};
-
-void trace(Interpreter &in, StatementSlot &st)
-{
-    auto *p = st.preparedAs<TracePrepared>();
-    if (!p) {
-        auto prep = std::make_unique<TracePrepared>();
-        prep->text = in.compileString(st.arguments(), kMaxLineChars);
-        p = prep.get();
-        st.prepared = std::move(prep);
-    }
-    QString text;
-    if (in.evalString(p->text, &text))
-        in.host().message(text, MsgIcon::Information);
-}
-
 } // namespace
 
 void installFileStatements()
@@ -662,7 +642,6 @@ void installFileStatements()
     setStatementHandler(Stmt::ReadStr, readStr);
     setStatementHandler(Stmt::ReadText, readText);
     setStatementHandler(Stmt::Sound, sound);
-    setStatementHandler(Stmt::Trace, trace);
 }
 
 } // namespace kvelt::q7lang

@@ -1,6 +1,6 @@
 #pragma once
 // The statements of buffers, Run information, text files and sound
-// (PUT_BUFW ... READ_TEXT, SOUND) and TRACE.
+// (PUT_BUFW ... READ_TEXT, SOUND).
 
 #include <QString>
 #include <QStringList>

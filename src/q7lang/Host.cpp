@@ -15,6 +15,8 @@ void ProgramHost::reportError(int errorId, const QString &text, int line)
     message(text, MsgIcon::Error);
 }
 
+bool ProgramHost::showDialog(ProgramDialog &) { return false; }
+
 QString ProgramHost::chooseWorkingWell() { return {}; }
 
 std::optional<InputCurveChoice> ProgramHost::chooseInputCurve(const InputCurveRequest &) { return std::nullopt; }

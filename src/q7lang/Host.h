@@ -13,6 +13,7 @@
 // adds a function with a default here.
 
 #include "base/UserInteraction.h"
+#include "q7lang/ProgramDialog.h"
 #include "plotting/PlnRecords.h"
 #include "research/ViewBlock.h"
 #include "research/ResearchRecords.h"
@@ -96,6 +97,13 @@ public:
     // The error that ends a run: `text` is 56575 + the message; `line` from 0.
     // By default a message box with the error icon.
     virtual void reportError(int errorId, const QString &text, int line);
+
+    // Shows a dialog the program describes (ACTIV_DIALOG, GET_NUM) modally
+    // and waits until it closes. The controls' state in `dialog` is what
+    // they show at opening; after OK (true) it is what the user left in
+    // them. False for Cancel or closing the window. By default nothing is
+    // shown: Cancel.
+    virtual bool showDialog(ProgramDialog &dialog);
 
     // ---- the program window ------------------------------------------------
     // Before the check pass: the editor becomes read-only.

@@ -44,6 +44,7 @@ public:
         if (attached())
             m_target->runEnded(o);
     }
+    bool showDialog(ProgramDialog &dialog) override { return attached() && m_target->showDialog(dialog); }
     QString chooseWorkingWell() override { return attached() ? m_target->chooseWorkingWell() : QString(); }
     std::optional<InputCurveChoice> chooseInputCurve(const InputCurveRequest &r) override
     {

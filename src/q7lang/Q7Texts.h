@@ -53,6 +53,9 @@ inline constexpr int BadParameters = 56368;
 inline constexpr int BadCurveType = 56373;
 inline constexpr int ResearchNotSelected = 56374;
 inline constexpr int ListTooLong = 56376;
+// The forms of dialogs shown for programs.
+inline constexpr int GetNumCaption = 17760;     // "Operator GET_NUM"
+inline constexpr int NotANumber = 17761;        // refusal of OK in GET_NUM without a valid number
 
 // Files, buffers and Run information.
 inline constexpr int BadModuleNumber = 56339;

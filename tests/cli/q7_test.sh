@@ -61,10 +61,9 @@ expect_err "size 1"
 expect_rc 1 "$CLI" q7 run "$WORK/size.q7prg" --lang en
 expect_err "line 2, message 56370"
 
-# Statements that need the program window are skipped with a note.
+# A dialog still declared when the program ends is discarded quietly.
 printf 'DIALOG Title\nTRACE after\n' > "$WORK/dialog.q7prg"
 expect_rc 0 "$CLI" q7 run "$WORK/dialog.q7prg" --lang en
-expect_err "DIALOG needs the program window"
 expect_err "after"
 
 # Bad input curves are refused before the run.
