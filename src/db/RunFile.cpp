@@ -3,6 +3,7 @@
 #include "db/DbNames.h"
 #include "db/DbTexts.h"
 #include "base/AtomicFile.h"
+#include "db/RunWriteLock.h"
 #include "base/Bytes.h"
 #include "base/CodePages.h"
 #include "base/FileFormat.h"
@@ -400,8 +401,15 @@ static bool writableData(const RunData &data)
     return true;
 }
 
+std::unique_lock<std::recursive_mutex> lockRunWrites()
+{
+    static std::recursive_mutex m;
+    return std::unique_lock<std::recursive_mutex>(m);
+}
+
 bool writeAllCurves(const QString &runDir, const RunData &data)
 {
+    const auto lock = lockRunWrites();
     if (!writableData(data) || !writeFileAtomic(runFilePath(runDir), runFileBytes(data)))
         return raiseError(msg(16906));
     return true;
@@ -511,6 +519,7 @@ bool readAllCurves(const QString &runDir, RunData *out)
 
 bool writeRunInfo(const QString &runDir, const SRunInfoW &info)
 {
+    const auto lock = lockRunWrites();
     const QString path = runFilePath(runDir);
     QByteArray bytes;
     {
@@ -535,6 +544,7 @@ bool writeRunInfo(const QString &runDir, const SRunInfoW &info)
 
 bool updateCurveDescriptor(const QString &runDir, int index, const SCrvW &desc)
 {
+    const auto lock = lockRunWrites();
     const QString path = runFilePath(runDir);
     QByteArray bytes;
     {
@@ -581,6 +591,7 @@ namespace {
 
 bool putCurve(const QString &runDir, const DbCurve &curve, bool ask, int failId)
 {
+    const auto lock = lockRunWrites();
     RunData d;
     if (!readAllCurves(runDir, &d))
         return false;
@@ -607,6 +618,7 @@ bool saveProcessedCurve(const QString &runDir, const DbCurve &curve) { return pu
 
 bool removeCurveFromRun(const QString &runDir, const QString &name)
 {
+    const auto lock = lockRunWrites();
     RunData d;
     if (!readAllCurves(runDir, &d))
         return false;

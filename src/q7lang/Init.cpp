@@ -1,5 +1,6 @@
 #include "q7lang/Init.h"
 
+#include "q7lang/CurveStatements.h"
 #include "q7lang/FileStatements.h"
 #include "q7lang/OfficeStatements.h"
 
@@ -7,8 +8,9 @@ namespace kvelt::q7lang {
 
 void init()
 {
-    // Families of statements; the dialog, curve and Plotting families
-    // install theirs here as well.
+    // Families of statements; the dialog family installs its own here as
+    // well.
+    installCurveStatements();
     installFileStatements();
     installOfficeStatements();
 }
