@@ -1,12 +1,17 @@
 // Q7-programs: a loop of simple statements, and a '$' call against a direct
 // call of the same processing method.
+#include "db/DbNames.h"
 #include "db/RunFile.h"
+#include "db/demo/DemoDatabase.h"
 #include "processing/Runner.h"
 #include "q7lang/Init.h"
 #include "q7lang/Interpreter.h"
 #include "q7lang/ProgramText.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -126,6 +131,73 @@ void BM_MethodCallDirect(benchmark::State &state)
     state.counters["s/call"] = benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MethodCallDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The shale-index example from its start to the hand-over of its Plotting,
+// on a Run of the demo database (about 1000 m at 10 cm): the group's Run,
+// the two inputs taken, smoothing, minimum and maximum, the index, the
+// curve saved into the Run and three curves prepared with their values.
+class HandOverHost : public QuietHost {
+public:
+    RunChoice run;
+    int handOvers = 0;
+    std::optional<RunChoice> chooseRun(const QString &, const QString &) override { return run; }
+    bool openPlotting(PlottingHandOver &&) override
+    {
+        ++handOvers;
+        return false;
+    }
+};
+
+void BM_ShaleIndexExampleToHandOver(benchmark::State &state)
+{
+    init();
+    QTemporaryDir dir;
+    QString error;
+    const QString root = dir.path() + QStringLiteral("/db");
+    if (!db::buildDemoDatabase(root, nullptr, &error)) {
+        state.SkipWithError("no demo database");
+        return;
+    }
+    QString runDir;
+    QDirIterator it(root, {QString::fromLatin1(db::kRunFileName)}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext() && runDir.isEmpty()) {
+        const QString d = QFileInfo(it.next()).absolutePath();
+        std::vector<db::SCrvW> curves;
+        if (!db::readCurveList(d, &curves))
+            continue;
+        int found = 0;
+        for (const db::SCrvW &c : curves)
+            found |= (c.mnemonic() == QLatin1String("GR") ? 1 : 0) | (c.mnemonic() == QLatin1String("ILR") ? 2 : 0);
+        if (found == 3)
+            runDir = d;
+    }
+    QFile f(QStringLiteral(":/q7programs/Shale index.q7prg"));
+    if (runDir.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no Run with GR and ILR, or no example");
+        return;
+    }
+    const QStringList lines = splitProgramLines(QString::fromUtf8(f.readAll()));
+    RunEnvironment env;
+    env.programFolder = dir.path();
+    env.tempFolder = dir.path() + QStringLiteral("/TEMP");
+    QDir().mkpath(env.tempFolder);
+    env.wellDir = QFileInfo(QFileInfo(runDir).absolutePath()).absolutePath();
+    env.plotting.fromApplication = true;
+    env.plotting.curveNames.setEntries({{QStringLiteral("Gamma ray"), QStringLiteral("GR")},
+                                        {QStringLiteral("Induction resistivity"), QStringLiteral("ILR")}});
+    HandOverHost host;
+    host.run = RunChoice{QFileInfo(QFileInfo(runDir).absolutePath()).fileName(), QFileInfo(runDir).fileName()};
+    for (auto _ : state) {
+        Interpreter in(host);
+        in.setEnvironment(env);
+        in.load(lines);
+        const RunOutcome o = in.run();
+        if (o.end != RunOutcome::End::Finished)
+            state.SkipWithError("the example did not run to its end");
+    }
+    state.counters["hand-overs"] = host.handOvers;
+}
+BENCHMARK(BM_ShaleIndexExampleToHandOver)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

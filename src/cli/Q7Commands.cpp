@@ -8,7 +8,11 @@
 #include "base/PendingError.h"
 #include "db/DbNames.h"
 #include "db/DbTexts.h"
+#include "db/InputCurveFilter.h"
 #include "db/RunFile.h"
+#include "plotting/CQ7PlnDoc.h"
+#include "plotting/PlnFile.h"
+#include "q7lang/CurveStatements.h"
 #include "q7lang/Interpreter.h"
 #include "q7lang/ProgramRun.h"
 #include "q7lang/ProgramText.h"
@@ -36,7 +40,10 @@ const char kUsageText[] =
     "      Runs the program as its window would: input curves A[1], A[2], ... from --input in order,\n"
     "      dialogs and questions answered by the lines of the answers file in the order asked\n"
     "      (yes/no/cancel, a folder, RUNDIR:CURVE, RESEARCH/RUN), otherwise as Cancel;\n"
-    "      message boxes go to stderr.\n"
+    "      an input curve's RUNDIR may be given below the working well, and inside BEGIN_GROUP\n"
+    "      the curve's name alone names a curve of the group's Run; SET_RES takes a Research\n"
+    "      folder name. PLANSHET, SHOW and SHOW_INT write their Plotting as a .q7pln where the\n"
+    "      program names it instead of opening a window; message boxes go to stderr.\n"
     "      A dialog of the program (ACTIV_DIALOG, GET_NUM) takes one line per control, in the order\n"
     "      the program added them, then OK or Cancel: an edit field its text; a check box 1 or 0\n"
     "      (yes/no); a list or drop-down list the number of the line selected, from 0 (-1 none), or\n"
@@ -58,9 +65,8 @@ std::optional<q7lang::InputCurveChoice> inputCurveOf(const QString &given, QStri
     }
     const QString runDir = QFileInfo(given.left(colon)).absoluteFilePath();
     const QString name = given.mid(colon + 1);
-    db::SRunInfoW info;
     std::vector<db::SCrvW> curves;
-    if (!db::readRunInfo(runDir, false, &info) || !db::readCurveList(runDir, &curves)) {
+    if (!db::readCurveList(runDir, &curves)) {
         *problem = hasPendingError() ? takePendingError() : msg(db::DbMsg::RunInfoNotAvailable);
         return std::nullopt;
     }
@@ -73,12 +79,9 @@ std::optional<q7lang::InputCurveChoice> inputCurveOf(const QString &given, QStri
         if (!found && c.mnemonic() == name)
             found = &c;
     if (found) {
-        q7lang::InputCurveChoice choice;
-        choice.record.setHead(found->head(), false);
-        choice.record.setResearchName(QFileInfo(QFileInfo(runDir).absolutePath()).fileName());
-        choice.record.setRunName(QFileInfo(runDir).fileName());
-        choice.record.setRunLabel(db::runDisplayNameOfHeader(info.header()));
-        choice.runDir = runDir;
+        std::optional<q7lang::InputCurveChoice> choice = q7lang::inputCurveChoiceOf(runDir, *found);
+        if (!choice)
+            *problem = hasPendingError() ? takePendingError() : msg(db::DbMsg::RunInfoNotAvailable);
         return choice;
     }
     *problem = QStringLiteral("the Run %1 has no curve \"%2\"").arg(runDir, name);
@@ -151,17 +154,37 @@ public:
         return wellDir;
     }
 
+    // An input curve: --input for A[n] when given, else the next answer,
+    // "RUNDIR:CURVE" (RUNDIR may be given below the working well) or, inside
+    // a group, the curve's name in the group's Run. The curve must fit the
+    // request as the curves dialog would list it.
     std::optional<q7lang::InputCurveChoice> chooseInputCurve(const q7lang::InputCurveRequest &r) override
     {
         if (r.number >= 1 && size_t(r.number) <= inputs.size())
             return inputs[size_t(r.number - 1)];
-        const QString s = next();
+        if (!r.prompt.isEmpty())
+            err(r.prompt);
+        QString s = next();
         if (s.isEmpty() || isCancel(s))
             return std::nullopt;
+        if (!s.contains(QLatin1Char(':')) && !r.groupRunDir.isEmpty())
+            s = r.groupRunDir + QLatin1Char(':') + s;
+        const qsizetype colon = s.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && !QFileInfo(s.left(colon)).isAbsolute() && !r.wellDir.isEmpty()) {
+            const QString below = q7lang::pathBelow(r.wellDir, s.left(colon));
+            if (!below.isEmpty() && QFileInfo(below).isDir())
+                s = below + s.mid(colon);
+        }
         QString problem;
         std::optional<q7lang::InputCurveChoice> c = inputCurveOf(s, &problem);
-        if (!c)
+        if (!c) {
             err(problem);
+            return std::nullopt;
+        }
+        if (!db::curveFitsInput(c->record.mnemonic(), c->record.name(), r.type, r.pattern, referenceData().curveNames())) {
+            err(QStringLiteral("q7: the curve \"%1\" is not among the curves offered for A[%2]").arg(c->record.name()).arg(r.number));
+            return std::nullopt;
+        }
         return c;
     }
 
@@ -189,9 +212,28 @@ public:
         return q7lang::ResearchChoice{s, *info};
     }
 
+    // Without a window the Plotting is written where the program names it
+    // (viewing-only ones too), and the program goes on.
     bool openPlotting(q7lang::PlottingHandOver &&h) override
     {
-        err(QStringLiteral("q7: the Plotting \"%1\" is not shown (no program window)").arg(h.name));
+        const QString path = q7lang::plottingPath(h.folder, h.name, msg(q7lang::Q7Msg::FromInterpreter));
+        if (path.isEmpty()) {
+            err(QStringLiteral("q7: the Plotting \"%1\" has no place in the working well; not written").arg(h.name));
+            return false;
+        }
+        plotting::PlnFileData data;
+        data.view.head = h.plotting.head;
+        data.view.entries = std::move(h.plotting.entries);
+        data.curves = std::move(h.plotting.curves);
+        data.primitives = std::move(h.plotting.primitives);
+        if (h.research)
+            data.researchName = h.research->folder;
+        clearPendingError();
+        if (!QDir().mkpath(h.folder) || !plotting::writePlottingFile(path, data)) {
+            err(hasPendingError() ? takePendingError() : msgf(MsgId::FileNotAvailable, {path}));
+            return false;
+        }
+        err(QStringLiteral("q7: Plotting written to %1").arg(path));
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "db/DbNames.h"
 #include "db/DbTexts.h"
 #include "base/AtomicFile.h"
+#include "db/RunWriteLock.h"
 #include "base/Bytes.h"
 #include "base/FileFormat.h"
 #include "base/Messages.h"
@@ -258,8 +259,15 @@ static bool writableData(const RunData &data)
     return true;
 }
 
+std::unique_lock<std::recursive_mutex> lockRunWrites()
+{
+    static std::recursive_mutex m;
+    return std::unique_lock<std::recursive_mutex>(m);
+}
+
 bool writeAllCurves(const QString &runDir, const RunData &data)
 {
+    const auto lock = lockRunWrites();
     if (!writableData(data) || !writeFileAtomic(runFilePath(runDir), runFileBytes(data)))
         return raiseError(msg(DbMsg::RunNotWritten));
     return true;
@@ -374,6 +382,7 @@ namespace {
 // refuses), and the copy replaces the file. Every failure is `failId`.
 bool patchRunFile(const QString &runDir, int failId, const std::function<bool(const Layout &, QByteArray *)> &patch)
 {
+    const auto lock = lockRunWrites();
     const QString path = runFilePath(runDir);
     QByteArray bytes;
     {
@@ -438,6 +447,7 @@ namespace {
 
 bool putCurve(const QString &runDir, const DbCurve &curve, bool ask, int failId)
 {
+    const auto lock = lockRunWrites();
     RunData d;
     if (!readAllCurves(runDir, &d))
         return false;
@@ -464,6 +474,7 @@ bool saveProcessedCurve(const QString &runDir, const DbCurve &curve) { return pu
 
 bool removeCurveFromRun(const QString &runDir, const QString &name)
 {
+    const auto lock = lockRunWrites();
     RunData d;
     if (!readAllCurves(runDir, &d))
         return false;

@@ -1,4 +1,5 @@
 #include "main/DesktopApp.h"
+#include "app/ExamplePrograms.h"
 #include "app/AppContext.h"
 #include "app/Commands.h"
 #include "app/DocumentKinds.h"
@@ -122,6 +123,7 @@ bool DesktopApp::start(const QStringList &arguments)
     const QString home = app.programFolder();
     installDefaultReferenceFiles(home);
     las::installDefaultBlank(home);
+    installExamplePrograms(joinPath(home, QString::fromLatin1(kExampleProgramsFolder)));
     if (!loadCurveNamesAtStartup(referenceData(), home))
         return false;
     // "Information" when a database folder is set; a failure is shown and

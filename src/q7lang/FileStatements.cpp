@@ -32,38 +32,10 @@ constexpr int kSearchChars = 250;
 
 // ---- shared parsing --------------------------------------------------------
 
-// Tokens of a stripped text: a run of commas is one separator.
-QList<QStringView> tokens(QStringView t)
-{
-    QList<QStringView> out;
-    for (QStringView part : t.split(u','))
-        if (!part.isEmpty())
-            out.append(part);
-    return out;
-}
+QList<QStringView> tokens(QStringView t) { return argumentTokens(t); }
 
-// Sequential fields: each up to its comma, the last one the rest. `commas`
-// is how many commas the text must hold; fewer is error 56333.
-struct Fields {
-    QList<QStringView> parts;
-    bool complete = false;
-};
-
-Fields fields(QStringView t, int commas)
-{
-    Fields f;
-    qsizetype from = 0;
-    for (int i = 0; i < commas; ++i) {
-        const qsizetype c = t.indexOf(u',', from);
-        if (c < 0)
-            return f;
-        f.parts.append(t.mid(from, c - from));
-        from = c + 1;
-    }
-    f.parts.append(t.mid(from));
-    f.complete = true;
-    return f;
-}
+using Fields = ArgumentFields;
+Fields fields(QStringView t, int commas) { return argumentFields(t, commas); }
 
 // The character range of WRITE_STR and READ_TEXT: a first below 2 is 1, a
 // last below 1 is 0 and above 254 is 255.

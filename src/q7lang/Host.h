@@ -12,6 +12,7 @@
 // through the functions below; a family that needs a new kind of window
 // adds a function with a default here.
 
+#include "app/ProgramBuffer.h"
 #include "base/UserInteraction.h"
 #include "q7lang/ProgramDialog.h"
 #include "plotting/PlnRecords.h"
@@ -72,10 +73,17 @@ struct PreparedPlotting {
 // when the Plotting window closes (or the user continues it).
 struct PlottingHandOver {
     enum class Kind { Planshet, Show, ShowInt } kind = Kind::Planshet;
-    QString folder;    // working well folder (+ Research, Run), absolute
+    QString folder;    // working well folder (+ Research, Run), absolute; empty when the name was refused
     QString name;      // Plotting name without extension
-    PreparedPlotting plotting;
+    PreparedPlotting plotting;   // layout completed (levels, strips, depth column)
     std::optional<ResearchChoice> research;
+    std::int32_t startDepth = 0; // cm: shown first when strictly inside the depth range
+    int depthScaleCode = 0;      // 0..5: 1:100 ... 1:5000
+    // SHOW_INT: the program buffer that the picked depths go to (see
+    // pickDepth); the window writes it while the program is paused.
+    CQ7PrgBuf *depthBuffer = nullptr;
+    bool viewingOnly() const { return kind != Kind::Planshet; }
+    bool depthPicking() const { return kind == Kind::ShowInt; }
 };
 
 // How a run ended, for the window's caret and line counter.
@@ -124,10 +132,11 @@ public:
     virtual std::optional<ResearchChoice> chooseResearch(const QString &wellDir);
 
     // ---- Plottings ---------------------------------------------------------
-    // Opens a Plotting from the interpreter on the interface thread. The
+    // Opens a Plotting from the interpreter on the interface thread (a
+    // blocking call: the prepared data is the window's when it returns). The
     // program is paused when this is called; the host continues it (by
-    // ProgramRun::resume) when that Plotting closes. By default nothing is
-    // shown and the program continues at once.
+    // ProgramRun::continueAfterPlotting) when that Plotting closes. Returns
+    // false when nothing was shown: the program continues at once.
     virtual bool openPlotting(PlottingHandOver &&handOver);
 
     // ---- sound -------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "q7lang/Init.h"
 
+#include "q7lang/CurveStatements.h"
 #include "q7lang/DialogStatements.h"
 #include "q7lang/FileStatements.h"
 #include "q7lang/OfficeStatements.h"
@@ -8,8 +9,8 @@ namespace kvelt::q7lang {
 
 void init()
 {
-    // Families of statements; the curve and Plotting family installs its
-    // own here as well.
+    // Families of statements.
+    installCurveStatements();
     installDialogStatements();
     installFileStatements();
     installOfficeStatements();

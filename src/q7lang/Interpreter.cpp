@@ -63,8 +63,38 @@ void RunControl::set(RunState s)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_state.store(int(s), std::memory_order_relaxed);
+        m_handOver = false;
     }
     m_changed.notify_all();
+}
+
+bool RunControl::pauseForHandOver()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (state() != RunState::Running)
+        return false;
+    m_state.store(int(RunState::Paused), std::memory_order_relaxed);
+    m_handOver = true;
+    return true;
+}
+
+void RunControl::endHandOver()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_handOver)
+            return;
+        m_handOver = false;
+        if (state() == RunState::Paused)
+            m_state.store(int(RunState::Running), std::memory_order_relaxed);
+    }
+    m_changed.notify_all();
+}
+
+bool RunControl::inHandOver() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_handOver;
 }
 
 void RunControl::waitWhile(RunState s, int ms)
@@ -869,6 +899,14 @@ void Interpreter::finish(RunOutcome &o)
 }
 
 // ---------------------------------------------------------------- services
+
+void Interpreter::handOverPlotting(PlottingHandOver &&handOver)
+{
+    const bool pausedHere = m_control->pauseForHandOver();
+    const bool shown = m_host.openPlotting(std::move(handOver));
+    if (!shown && pausedHere)
+        m_control->endHandOver();
+}
 
 QString Interpreter::requireWell()
 {

@@ -21,6 +21,7 @@
 // without a handler is passed to the host.
 
 #include "app/ProgramBuffer.h"
+#include "app/refs/CurveNames.h"
 #include "app/refs/StringArrayMy.h"
 #include "q7lang/Compiled.h"
 #include "q7lang/CurveStore.h"
@@ -31,6 +32,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -51,7 +53,17 @@ enum class RunState : int { Stopped = 0, Running = 1, Paused = 2 };
 class RunControl {
 public:
     RunState state() const { return RunState(m_state.load(std::memory_order_relaxed)); }
+    // The program window's Pause, Continue and Stop (a pause of a Plotting
+    // hand-over becomes the user's own).
     void set(RunState s);
+    // The hand-over of a Plotting: a running program pauses itself (true);
+    // a program the user paused or stopped is left so (false).
+    bool pauseForHandOver();
+    // The Plotting of the hand-over closed or was continued from it: the
+    // program runs again only if it is still in the pause of the hand-over
+    // (a pause the user set since, or a stop, stays).
+    void endHandOver();
+    bool inHandOver() const;
     // Sleeps up to `ms` while the state is `s` (woken at once by a change).
     void waitWhile(RunState s, int ms);
     // Sleeps up to `ms` unless the run is stopped; false when stopped.
@@ -62,7 +74,8 @@ public:
 private:
     std::atomic<int> m_state{int(RunState::Running)};
     std::atomic<int> m_line{0};
-    std::mutex m_mutex;
+    bool m_handOver = false;   // guarded by m_mutex
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
 };
 
@@ -98,6 +111,19 @@ void setStatementHandler(Stmt s, StatementHandler h);
 void setWordHandler(WordStmt s, StatementHandler h);
 void setExcelHandler(ExcelStmt s, StatementHandler h);
 
+// The curve-type reference, the level colours and the LAS header values of
+// the application, for the curve and Plotting statements.
+struct PlottingSettings {
+    bool fromApplication = false;    // filled by applicationPlottingSettings()
+    CurveNamesTable curveNames;
+    std::array<std::uint32_t, 8> levelColours{0xC00000, 0x000080, 0x0000FF, 0x008000, 0xC000C0, 0xC0C000, 0x808000, 0x000000};
+    int depthScaleCode = 0;          // the Plottings' current depth scale, 0..5
+    QString wellField, wellNumber, wellPad, enterprise;   // LAS header placeholders
+    QString lasBlankPath;            // the LAS header blank
+};
+// The settings of the running program (call on the interface thread).
+PlottingSettings applicationPlottingSettings();
+
 // What the run needs from the application, as a snapshot taken when the
 // run starts (the worker never reads the application object).
 struct RunEnvironment {
@@ -110,6 +136,9 @@ struct RunEnvironment {
     std::int64_t curveMemoryBytes = std::int64_t(256) << 20;  // curve variables kept in memory
     // Input curves chosen before the run, A[1], A[2], ... (kvelt-cli --input).
     std::vector<InputCurveChoice> presetInputs;
+    // What curves and Plottings take from the application (ProgramRun::start
+    // fills what is left unset from the running program's settings).
+    PlottingSettings plotting;
 };
 
 // The value of an evaluated operand.
@@ -173,14 +202,21 @@ public:
     const RunEnvironment &environment() const { return m_env; }
     // Ends the program normally after the current statement (END_PROGRAM).
     void endProgram() { m_endFlag = true; }
-    // Pauses the program before its next line (a Plotting was handed over).
-    void requestPause() { m_control->set(RunState::Paused); }
+    // Hands a prepared Plotting to the host (PLANSHET, SHOW, SHOW_INT): the
+    // program pauses itself, the host takes the Plotting by a blocking call,
+    // and the program waits in its pause before the next line until the host
+    // continues it (ProgramRun::continueAfterPlotting) or the user does. A
+    // host that shows nothing lets the program go on at once; a pause the
+    // user set is never lifted here.
+    void handOverPlotting(PlottingHandOver &&handOver);
     // Waits `ms` unless the run is stopped meanwhile (false then).
     bool sleepUnlessStopped(int ms) { return m_control->sleepUnlessStopped(ms); }
 
     // The working well's folder; asks the host when none is chosen. Empty
     // (and error 56370 set) when there is still none.
     QString requireWell();
+    // The working well chosen during the run (SET_WW).
+    void setWellDir(const QString &wellDir) { m_env.wellDir = wellDir; }
     // A program's file name made into a path: a name holding '\' below the
     // program folder, any other name in the working well's folder (asked
     // for when none is chosen: 56370 without one). '\' and '/' separate

@@ -109,6 +109,8 @@ std::shared_ptr<ProgramRun> ProgramRun::start(const QStringList &lines, ProgramH
     auto s = std::make_shared<Session>(host);
     s->lines = lines;
     s->env = std::move(env);
+    if (!s->env.plotting.fromApplication)
+        s->env.plotting = applicationPlottingSettings();
     s->control.set(RunState::Running);
     try {
         s->thread = std::thread([s]() mutable {
@@ -168,6 +170,8 @@ void ProgramRun::togglePause()
 }
 
 void ProgramRun::stop() { m_s->control.set(RunState::Stopped); }
+
+void ProgramRun::continueAfterPlotting() { m_s->control.endHandOver(); }
 
 int ProgramRun::line() const { return m_s->control.line(); }
 

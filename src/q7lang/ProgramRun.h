@@ -34,6 +34,9 @@ public:
     // Pause / Continue of the program window.
     void togglePause();
     void stop();
+    // The Plotting a program handed over closed (or was continued from): the
+    // program goes on unless the user paused or stopped it meanwhile.
+    void continueAfterPlotting();
     // The line being run, from 0.
     int line() const;
 

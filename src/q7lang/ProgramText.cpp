@@ -1,5 +1,7 @@
 #include "q7lang/ProgramText.h"
 
+#include "app/ExamplePrograms.h"
+
 #include "base/CodePages.h"
 #include "base/Messages.h"
 #include "base/PendingError.h"
@@ -42,6 +44,31 @@ QStringView skipBlanks(QStringView text)
     while (i < text.size() && isBlank(text[i]))
         ++i;
     return text.mid(i);
+}
+
+QList<QStringView> argumentTokens(QStringView text)
+{
+    QList<QStringView> out;
+    for (QStringView part : text.split(u','))
+        if (!part.isEmpty())
+            out.append(part);
+    return out;
+}
+
+ArgumentFields argumentFields(QStringView text, int commas)
+{
+    ArgumentFields f;
+    qsizetype from = 0;
+    for (int i = 0; i < commas; ++i) {
+        const qsizetype c = text.indexOf(u',', from);
+        if (c < 0)
+            return f;
+        f.parts.append(text.mid(from, c - from));
+        from = c + 1;
+    }
+    f.parts.append(text.mid(from));
+    f.complete = true;
+    return f;
 }
 
 QStringList splitProgramLines(const QString &text)
@@ -87,22 +114,7 @@ QString decodeProgramFile(const QByteArray &data, bool *fromAnsi)
     return decodeSingleByteText(data);
 }
 
-QByteArray encodeProgramFile(const QString &text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    QByteArray out;
-    out.reserve(2 + t.size() * 2);
-    out.append(char(0xFF));
-    out.append(char(0xFE));
-    for (QChar c : t) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
+QByteArray encodeProgramFile(const QString &text) { return programFileBytes(text); }
 
 bool readProgramFile(const QString &path, bool quiet, QString *text, bool *fromAnsi)
 {

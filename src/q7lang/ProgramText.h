@@ -30,6 +30,16 @@ QString statementText(QStringView rawLine);
 QString withoutBlanks(QStringView text);
 // The text from its first character that is not a blank or tab.
 QStringView skipBlanks(QStringView text);
+// The items of a stripped parameter list: a run of commas is one separator
+// (empty items are skipped).
+QList<QStringView> argumentTokens(QStringView text);
+// Sequential parameters: each up to its comma, the last one the rest of the
+// text. `complete` is false when the text holds fewer than `commas` commas.
+struct ArgumentFields {
+    QList<QStringView> parts;
+    bool complete = false;
+};
+ArgumentFields argumentFields(QStringView text, int commas);
 // The lines of a program text: split at line feeds (a carriage return before
 // the feed stays and is cut when the line is read).
 QStringList splitProgramLines(const QString &text);

@@ -76,4 +76,7 @@ inline constexpr int TempCurveNotSaved = 17673;
 inline constexpr int AnotherRunning = 17674;
 inline constexpr int ConvertedFromAnsi = 17675;  // %s: the file name
 
+// Curves and Plottings.
+inline constexpr int FromInterpreter = 17679;    // the title of a Plotting a program opens
+
 } // namespace kvelt::q7lang::Q7Msg

@@ -1,5 +1,6 @@
 #include "db/demo/DemoDatabase.h"
 #include "db/demo/DemoFormation.h"
+#include "app/ExamplePrograms.h"
 #include "db/demo/DemoRunRecords.h"
 #include "db/DbNames.h"
 #include "db/ResearchDb.h"
@@ -374,6 +375,9 @@ bool buildDemoDatabase(const QString &dirIn, DemoSummary *summary, QString *erro
         if (!ok)
             break;
     }
+    // The example Q7-programs, to be opened from the database as well.
+    if (ok && !installExamplePrograms(joinPath(dir, QString::fromLatin1(kExampleProgramsFolder))))
+        return failWith(error, QStringLiteral("cannot write the example programs into %1").arg(dir));
     if (summary)
         *summary = sum;
     return ok;

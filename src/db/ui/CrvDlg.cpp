@@ -5,6 +5,7 @@
 #include "db/ui/InfoEdits.h"
 #include "db/DbNames.h"
 #include "db/DbOps.h"
+#include "db/InputCurveFilter.h"
 #include "db/ResearchDb.h"
 #include "db/RunFile.h"
 #include "app/refs/ReferenceData.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kvelt::db::ui {
 
@@ -130,6 +132,27 @@ void ResearchRunPanel::selectRemembered()
     selectByPrefix(m_runs, rememberedRun().run);
 }
 
+void ResearchRunPanel::selectRun(const QString &research, const QString &runFolder)
+{
+    for (int i = 0; i < m_researches->count(); ++i)
+        if (m_researches->item(i)->text() == research)
+            m_researches->setCurrentRow(i);
+    researchChanged();
+    for (int i = 0; i < logList.count(); ++i)
+        if (logList.name(i) == runFolder)
+            selectByPrefix(m_runs, logList.displayName(i));
+}
+
+void ResearchRunPanel::addColumns(QHBoxLayout *row)
+{
+    row->addWidget(listWithButtons(m_owner, msg(DbUiMsg::Researches), m_researches,
+                                   buttonColumn(m_owner, {{ButtonKind::Info, [this] { researchInfo(); }},
+                                                          {ButtonKind::Remove, [this] { removeResearch(); }}})));
+    row->addWidget(listWithButtons(m_owner, msg(DbUiMsg::Runs), m_runs,
+                                   buttonColumn(m_owner, {{ButtonKind::Info, [this] { runInfo(); }},
+                                                          {ButtonKind::Remove, [this] { removeRun(); }}})));
+}
+
 void ResearchRunPanel::remember() const
 {
     rememberedRun().research = researchName();
@@ -186,25 +209,27 @@ void ResearchRunPanel::removeRun()
 
 static const char kCurvesPlacement[] = "Curves Window Placement";
 
-CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *parent)
+CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *parent, const ProgramInput *input)
     : QDialog(parent), m_refs(refs), m_panel(this, wellDir, refs), m_curves(new QListWidget)
 {
-    setWindowTitle(msg(DbUiMsg::CurvesTitle));
+    if (input) {
+        m_mode = ProgramInputMode;
+        m_input = *input;
+    }
+    setWindowTitle(m_mode == ProgramInputMode && !m_input.prompt.isEmpty() ? m_input.prompt : msg(DbUiMsg::CurvesTitle));
     raiseFocusedLists(this);
     m_curves->setObjectName(QStringLiteral("curves"));
     markHeldCurves(m_curves);
     auto *row = new QHBoxLayout;
-    row->addWidget(listWithButtons(this, msg(DbUiMsg::Researches), m_panel.researches(),
-                                   buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.researchInfo(); }},
-                                                       {ButtonKind::Remove, [this] { m_panel.removeResearch(); }}})));
-    row->addWidget(listWithButtons(this, msg(DbUiMsg::Runs), m_panel.runs(),
-                                   buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.runInfo(); }},
-                                                       {ButtonKind::Remove, [this] { m_panel.removeRun(); }}})));
+    m_panel.addColumns(row);
     row->addWidget(listWithButtons(this, msg(DbUiMsg::Curves), m_curves,
                                    buttonColumn(this, {{ButtonKind::Info, [this] { curveInfo(); }},
                                                        {ButtonKind::Remove, [this] { removeCurve(); }}})));
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Close);
+    auto *box = new QDialogButtonBox(m_mode == ProgramInputMode ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Close);
+    connect(box, &QDialogButtonBox::accepted, this, &CCrvDlg::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (m_mode == ProgramInputMode)
+        connect(m_curves, &QListWidget::itemDoubleClicked, this, &CCrvDlg::accept);
     auto *v = new QVBoxLayout(this);
     v->addLayout(row, 1);
     v->addWidget(box);
@@ -220,7 +245,9 @@ CCrvDlg::CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *par
     resize(width(), 420);
 
     m_usable = m_panel.buildResearches();
-    if (m_usable)
+    if (m_usable && m_mode == ProgramInputMode && !m_input.research.isEmpty())
+        m_panel.selectRun(m_input.research, m_input.runFolder);
+    else if (m_usable)
         m_panel.selectRemembered();
     restorePlacement(this, QLatin1String(kCurvesPlacement));
     setFixedWidth(sizeHint().width());
@@ -249,13 +276,47 @@ void CCrvDlg::runChanged()
     }
     // Curves the active Plotting already holds are written in red.
     const HeldCurveCheck held = activeDocumentCurves();
+    std::vector<SCrvW> descriptors;
+    if (m_mode == ProgramInputMode && !readCurveList(dir, &descriptors)) {
+        showPendingErrorBox();
+        return;
+    }
     for (int i = 0; i < m_curveList.count(); ++i) {
+        if (m_mode == ProgramInputMode) {
+            const auto d = std::find_if(descriptors.begin(), descriptors.end(), [&](const SCrvW &c) { return c.name() == m_curveList.name(i); });
+            if (d == descriptors.end() || !curveFitsInput(d->mnemonic(), d->name(), m_input.type, m_input.pattern, m_refs.curveNames()))
+                continue;
+        }
         auto *item = new QListWidgetItem(m_curveList.name(i));
         item->setData(Qt::UserRole, i);
         item->setData(kHeldRole, held && held(m_panel.researchName(), m_panel.runFolder(), m_curveList.name(i)));
         m_curves->addItem(item);
     }
     selectRow(m_curves, 0);
+}
+
+void CCrvDlg::accept()
+{
+    if (m_mode != ProgramInputMode)
+        return;
+    const int i = currentEntry(m_curves);
+    const QString dir = m_panel.runDir();
+    if (i < 0 || dir.isEmpty())
+        return;
+    std::vector<SCrvW> list;
+    if (!readCurveList(dir, &list)) {
+        showPendingErrorBox();
+        reject();
+        return;
+    }
+    const auto c = std::find_if(list.begin(), list.end(), [&](const SCrvW &d) { return d.name() == m_curveList.name(i); });
+    if (c == list.end()) {
+        reject();
+        return;
+    }
+    m_chosen = *c;
+    m_chosenRunDir = dir;
+    QDialog::accept();
 }
 
 void CCrvDlg::curveInfo()
@@ -332,12 +393,7 @@ CResDlg::CResDlg(Mode mode, const QString &wellDir, const QString &field, const 
     top->addWidget(bold(pad));
     top->addStretch();
     auto *row = new QHBoxLayout;
-    row->addWidget(listWithButtons(this, msg(DbUiMsg::Researches), m_panel.researches(),
-                                   buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.researchInfo(); }},
-                                                       {ButtonKind::Remove, [this] { m_panel.removeResearch(); }}})));
-    row->addWidget(listWithButtons(this, msg(DbUiMsg::Runs), m_panel.runs(),
-                                   buttonColumn(this, {{ButtonKind::Info, [this] { m_panel.runInfo(); }},
-                                                       {ButtonKind::Remove, [this] { m_panel.removeRun(); }}})));
+    m_panel.addColumns(row);
     auto *noteLabel = new QLabel(note.isEmpty() ? msg(DbUiMsg::ConvertedRunsNote) : note);
     noteLabel->setWordWrap(true);
     noteLabel->setFixedWidth(200);

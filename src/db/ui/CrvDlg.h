@@ -1,14 +1,17 @@
 #pragma once
-// The curves dialog (CCrvDlg, browse mode): Researches, Runs and curves of
-// the working well with their information and removal buttons; and the
+// The curves dialog (CCrvDlg): Researches, Runs and curves of the working
+// well with their information and removal buttons, in its browse mode and
+// in its program-input mode (a program's choice of an input curve); and the
 // "Select Research" dialog (CResDlg) in its Research and Run modes. Both
 // share the remembered Research and Run of the program run.
 
 #include "db/DbLists.h"
+#include "db/RunFile.h"
 
 #include <QDialog>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 
@@ -43,7 +46,12 @@ public:
     QString runDisplay() const;
     QString runDir() const;
     void selectRemembered();
+    // Selects a Research by name and one of its Runs by folder name.
+    void selectRun(const QString &research, const QString &runFolder);
     void remember() const;
+    // The Research and Run columns with their information and removal
+    // buttons, added to `row`.
+    void addColumns(QHBoxLayout *row);
     std::function<void()> runChanged;
 
     CListRes resList;
@@ -57,10 +65,25 @@ private:
     QListWidget *m_runs;
 };
 
+// What a program asks the curves dialog in its program-input mode: the
+// curves listed fit the type and the name pattern (see curveFitsInput), the
+// prompt is the title, and the dialog opens on the Research and Run given
+// (the remembered ones when empty).
+struct ProgramInput {
+    QString type, pattern, prompt;
+    QString research, runFolder;
+};
+
 class CCrvDlg : public QDialog {
 public:
-    enum Mode { Browse = 0 };
-    CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *parent = nullptr);
+    enum Mode { Browse = 0, ProgramInputMode = 3 };
+    CCrvDlg(const QString &wellDir, const ReferenceData &refs, QWidget *parent = nullptr, const ProgramInput *input = nullptr);
+    Mode mode() const { return m_mode; }
+    // Program-input mode: OK with the chosen curve's descriptor read from
+    // its Run (a failed read ends the dialog with Cancel).
+    void accept() override;
+    const SCrvW &chosenCurve() const { return m_chosen; }
+    QString chosenRunDir() const { return m_chosenRunDir; }
     ~CCrvDlg() override;
     int exec() override;
     void done(int r) override;
@@ -76,6 +99,10 @@ private:
     QListWidget *m_curves;
     CListCrv m_curveList;
     bool m_usable = false;
+    Mode m_mode = Browse;
+    ProgramInput m_input;
+    SCrvW m_chosen;
+    QString m_chosenRunDir;
 };
 
 class CResDlg : public QDialog {

@@ -135,6 +135,12 @@ void CQ7PlnView::scrollToTop()
     invalidate();
 }
 
+void CQ7PlnView::scrollToDepth(std::int32_t depth)
+{
+    m_paint.state().windowTop = snappedTop(depth, m_paint.denominator());
+    invalidate();
+}
+
 void CQ7PlnView::moveCursor(std::int64_t by, std::int64_t windowStep)
 {
     PlotViewState &st = m_paint.state();

@@ -37,6 +37,8 @@ public:
     void toggleReview();
     void redraw();
     void scrollToTop();
+    // Scrolls so that the window begins at `depth` (cm, snapped to the scale).
+    void scrollToDepth(std::int32_t depth);
 
     // Scrolling (the keys and the wheel call these).
     void lineDown(int steps);
