@@ -79,4 +79,33 @@ inline constexpr int ConvertedFromAnsi = 17675;  // %s: the file name
 // Curves and Plottings.
 inline constexpr int FromInterpreter = 17679;    // the title of a Plotting a program opens
 
+// The program editor.
+inline constexpr int FileNotWritten = 56905;     // %s: the path
+inline constexpr int SaveAsTitle = 8732;
+inline constexpr int ChooseOperator = 17850;     // + 0 keywords, 1 Word, 2 Excel
+inline constexpr int ChooseFunction = 17853;
+inline constexpr int TipOperators = 17854;       // 17854..17858 in command order 12702..12706
+inline constexpr int TipExecute = 17859;
+inline constexpr int TipPause = 17860;
+inline constexpr int TipContinue = 17861;
+inline constexpr int TipStop = 17862;
+inline constexpr int MenuContinue = 17864;
+inline constexpr int LineCounter = 17865;
+inline constexpr int FindTitle = 17866;
+inline constexpr int ReplaceTitle = 17867;
+inline constexpr int FindWhat = 17868;
+inline constexpr int ReplaceWith = 17869;
+inline constexpr int FindNext = 17870;
+inline constexpr int ReplaceAll = 17871;
+inline constexpr int MatchCase = 17872;
+inline constexpr int TextNotFound = 17873;       // %s: the text
+inline constexpr int MarkLine = 17874;           // 17874..17877: Mark, Next, Previous, Remove all
+inline constexpr int SampleProgram = 17878;
+inline constexpr int Preview = 17879;
+inline constexpr int OperatorColumn = 17880;
+inline constexpr int FunctionColumn = 17881;
+inline constexpr int ReplaceButton = 17882;
+inline constexpr int CloseButton = 17883;
+inline constexpr int Replacements = 17884;       // %i: the count
+
 } // namespace kvelt::q7lang::Q7Msg
