@@ -10,6 +10,7 @@
 #include "plotting/DemoPlottings.h"
 #include "plotting/ui/CQ7PlnFrm.h"
 #include "processing/ui/CQ7MicFrm.h"
+#include "q7lang/ui/ProgramWindows.h"
 #include "app/ui/OptionsSheets.h"
 #include "app/ui/SharedFonts.h"
 #include "init/Subsystems.h"
@@ -161,6 +162,7 @@ bool DesktopApp::start(const QStringList &arguments)
     SharedFonts::build(QApplication::font("QDialog"));
     plotting::attachPlottingWindows(*m_main);
     processing::ui::attachMicroprogramWindows(registry, *m_main);
+    q7lang::ui::attachProgramWindows(registry, *m_main);
     las::ui::attachLasCommands(registry, *m_main);
 
     m_main->showAtStoredPlacement();

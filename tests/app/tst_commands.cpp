@@ -58,7 +58,10 @@ void TstCommands::everyMenuCommandIsBuiltOrListed()
     // A new document of each kind that has windows: the commands of each
     // count.
     std::vector<ChildFrame *> frames;
-    for (int create : {cmd::BlankNew, cmd::MicNew, cmd::PlotNew}) {
+    // A Q7-program is created in the edit regime only.
+    if (!reg.isChecked(cmd::EditRegime))
+        QVERIFY(reg.execute(cmd::EditRegime));
+    for (int create : {cmd::BlankNew, cmd::MicNew, cmd::PrgNew, cmd::PlotNew}) {
         QVERIFY(reg.execute(create));
         frames.push_back(app.mainWindow()->activeChildFrame());
         QVERIFY(frames.back());

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <algorithm>
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
@@ -131,6 +132,7 @@ void ColourButton::setColorref(std::uint32_t c)
 {
     m_colour = c & 0xFFFFFFu;
     updateSwatch();
+    Q_EMIT colourChanged();
 }
 
 void ColourButton::pick()
@@ -246,8 +248,21 @@ void CPPDirects::store(SystemOptions &o) const
 
 // --- "Q7-programs" ----------------------------------------------------------
 
+namespace {
+std::function<ColorizerPreview *(QWidget *)> &previewFactory()
+{
+    static std::function<ColorizerPreview *(QWidget *)> f;
+    return f;
+}
+} // namespace
+
+void setColorizerPreviewFactory(std::function<ColorizerPreview *(QWidget *parent)> factory)
+{
+    previewFactory() = std::move(factory);
+}
+
 CPPreSets::CPPreSets(const EditorColorizer &c, QWidget *parent)
-    : QWidget(parent), m_storedTwips(c.fontHeightTwips())
+    : QWidget(parent), m_record(c), m_storedTwips(c.fontHeightTwips())
 {
     auto *box = new QGroupBox(msg(TxtElementColours), this);
     auto *grid = new QGridLayout(box);
@@ -276,10 +291,15 @@ CPPreSets::CPPreSets(const EditorColorizer &c, QWidget *parent)
     m_background->setToolTip(msg(TxtBackground));
     grid->addWidget(m_background, plainRow + 1, 1);
 
+    // Fixed-pitch fonts of 10 to 18 points.
     m_face = new QFontComboBox(this);
+    m_face->setFontFilters(QFontComboBox::MonospacedFonts | QFontComboBox::ScalableFonts);
     m_face->setCurrentFont(QFont(c.faceName()));
-    connect(m_face, &QFontComboBox::currentFontChanged, this, [this] { m_faceChanged = true; });
-    m_points = spin(6, 72, std::uint32_t(std::max(6, c.fontHeightTwips() / 20)), this);
+    connect(m_face, &QFontComboBox::currentFontChanged, this, [this] {
+        m_faceChanged = true;
+        refreshPreview();
+    });
+    m_points = spin(10, 18, std::uint32_t(std::clamp(c.fontHeightTwips() / 20, 10, 18)), this);
     auto *font = new QHBoxLayout;
     font->addWidget(new QLabel(msg(TxtEditorFont), this));
     font->addWidget(m_face, 1);
@@ -289,7 +309,30 @@ CPPreSets::CPPreSets(const EditorColorizer &c, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(font);
-    layout->addStretch();
+    if (previewFactory()) {
+        m_preview = previewFactory()(this);
+        layout->addWidget(m_preview, 1);
+        for (size_t k = 0; k < m_colour.size(); ++k) {
+            connect(m_colour[k], &ColourButton::colourChanged, this, &CPPreSets::refreshPreview);
+            connect(m_bold[k], &QCheckBox::toggled, this, &CPPreSets::refreshPreview);
+            connect(m_italic[k], &QCheckBox::toggled, this, &CPPreSets::refreshPreview);
+        }
+        for (ColourButton *b : {m_plain, m_background})
+            connect(b, &ColourButton::colourChanged, this, &CPPreSets::refreshPreview);
+        connect(m_points, &QSpinBox::valueChanged, this, &CPPreSets::refreshPreview);
+        refreshPreview();
+    } else {
+        layout->addStretch();
+    }
+}
+
+void CPPreSets::refreshPreview()
+{
+    if (!m_preview)
+        return;
+    EditorColorizer shown = m_record;
+    store(shown);
+    m_preview->showRecord(shown);
 }
 
 void CPPreSets::store(EditorColorizer &c) const
@@ -306,7 +349,7 @@ void CPPreSets::store(EditorColorizer &c) const
     // a face this machine does not have survives a visit to the page.
     if (m_faceChanged)
         c.setFaceName(m_face->currentFont().family());
-    if (m_points->value() != std::max(6, m_storedTwips / 20))
+    if (m_points->value() != std::clamp(m_storedTwips / 20, 10, 18))
         c.setFontHeightTwips(m_points->value() * 20);
 }
 

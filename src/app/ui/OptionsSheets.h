@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,9 @@ public:
     ColourButton(const QString &text, std::uint32_t colorref, QWidget *parent = nullptr);
     std::uint32_t colorref() const { return m_colour; }
     void setColorref(std::uint32_t c);
+
+Q_SIGNALS:
+    void colourChanged();
 
 private:
     void pick();
@@ -96,6 +100,17 @@ private:
     QLineEdit *m_programs;
 };
 
+// The preview of the "Q7-programs" page: a sample program coloured with the
+// record the page holds (edit-regime colours). The program editor installs
+// the factory; without one the page has no preview.
+class ColorizerPreview : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void showRecord(const EditorColorizer &record) = 0;
+};
+void setColorizerPreviewFactory(std::function<ColorizerPreview *(QWidget *parent)> factory);
+
 class CPPreSets : public QWidget {
     Q_OBJECT
 public:
@@ -106,8 +121,12 @@ public:
     QCheckBox *entryItalic(int i) const { return m_italic[size_t(i)]; }
     QFontComboBox *face() const { return m_face; }
     QSpinBox *points() const { return m_points; }
+    ColorizerPreview *preview() const { return m_preview; }
 
 private:
+    void refreshPreview();
+    EditorColorizer m_record;
+    ColorizerPreview *m_preview = nullptr;
     std::array<ColourButton *, EditorColorizer::kEntries> m_colour{};
     std::array<QCheckBox *, EditorColorizer::kEntries> m_bold{};
     std::array<QCheckBox *, EditorColorizer::kEntries> m_italic{};

@@ -29,6 +29,30 @@ bool informationReady()
     return refs.informationLoaded();
 }
 
+QString workWellDirectory()
+{
+    const AppContext &a = AppContext::instance();
+    return workWellDir(a.dbPath(), a.workWellField(), a.workWellNumber());
+}
+
+void showCurves(QWidget *main)
+{
+    if (!informationReady())
+        return;
+    CCrvDlg dlg(workWellDirectory(), referenceData(), main);
+    dlg.exec();
+}
+
+void convertStartTimes()
+{
+    if (!informationReady())
+        return;
+    StartTimeConversion result;
+    convertResearchStartTimes(AppContext::instance().dbPath(), referenceData().fields().items(), &result);
+}
+
+} // namespace
+
 void chooseWorkWell(QWidget *main)
 {
     AppContext &a = AppContext::instance();
@@ -62,30 +86,6 @@ void chooseWorkWell(QWidget *main)
     main->setWindowTitle(workWellTitle(field, id.number()));
     CommandRegistry::instance().notifyChanged();
 }
-
-QString workWellDirectory()
-{
-    const AppContext &a = AppContext::instance();
-    return workWellDir(a.dbPath(), a.workWellField(), a.workWellNumber());
-}
-
-void showCurves(QWidget *main)
-{
-    if (!informationReady())
-        return;
-    CCrvDlg dlg(workWellDirectory(), referenceData(), main);
-    dlg.exec();
-}
-
-void convertStartTimes()
-{
-    if (!informationReady())
-        return;
-    StartTimeConversion result;
-    convertResearchStartTimes(AppContext::instance().dbPath(), referenceData().fields().items(), &result);
-}
-
-} // namespace
 
 void attachDbCommands(CommandRegistry &registry, QWidget *mainWindow)
 {

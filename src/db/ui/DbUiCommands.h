@@ -16,6 +16,10 @@ namespace kvelt::db::ui {
 // working well in its title.
 void attachDbCommands(CommandRegistry &registry, QWidget *mainWindow);
 
+// "&Well for work...": the working-well selection, parented by `main` (whose
+// title shows the well chosen). Also used by Q7-programs that need a well.
+void chooseWorkWell(QWidget *main);
+
 // The title of the main frame for a working well: field + " \ " + number.
 QString workWellTitle(const QString &field, const QString &number);
 

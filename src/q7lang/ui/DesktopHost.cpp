@@ -1,0 +1,87 @@
+#include "q7lang/ui/DesktopHost.h"
+
+#include "app/AppContext.h"
+#include "base/UserInteraction.h"
+#include "db/DbNames.h"
+#include "db/ui/DbUiCommands.h"
+#include "q7lang/ui/CQ7PrgFrm.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace kvelt::q7lang::ui {
+
+DesktopHost::DesktopHost(CQ7PrgFrm *frame, QWidget *window) : m_frame(frame), m_window(window) {}
+
+void DesktopHost::message(const QString &text, MsgIcon icon)
+{
+    // The desktop's boxes are the program's own, parented by the main window.
+    onGui([&] { interaction().message(text, icon); });
+}
+
+Answer DesktopHost::ask(const QString &text, bool withCancel, MsgIcon icon, Answer preset)
+{
+    return onGui([&] { return interaction().ask(text, withCancel, icon, preset); });
+}
+
+void DesktopHost::reportError(int errorId, const QString &text, int line)
+{
+    (void)errorId;
+    onGui([&] {
+        // The line of the error is shown before its message.
+        if (m_frame)
+            m_frame->showRunLine(line);
+        interaction().message(text, MsgIcon::Error);
+    });
+}
+
+void DesktopHost::runStarted()
+{
+    onGui([&] {
+        m_skipped.clear();
+        if (m_frame)
+            m_frame->onRunStarted();
+    });
+}
+
+void DesktopHost::runEnded(const RunOutcome &outcome)
+{
+    onGui([&] {
+        if (m_frame)
+            m_frame->onRunEnded(outcome);
+    });
+}
+
+QString DesktopHost::chooseWorkingWell()
+{
+    return onGui([&] {
+        AppContext &a = AppContext::instance();
+        if (!a.workWellSelected() && m_window)
+            db::ui::chooseWorkWell(m_window->window());
+        return a.workWellSelected() ? db::workWellDir(a.dbPath(), a.workWellField(), a.workWellNumber()) : QString();
+    });
+}
+
+void DesktopHost::tone(int hertz, int milliseconds)
+{
+    (void)hertz, (void)milliseconds;
+    onGui([] { QApplication::beep(); });
+}
+
+void DesktopHost::statementWithoutHandler(const QString &keyword, const QString &arguments)
+{
+    (void)arguments;
+    onGui([&] {
+        // Noted once per statement and run in the main window's status line.
+        if (m_skipped.contains(keyword))
+            return;
+        m_skipped.insert(keyword);
+        if (auto *main = qobject_cast<QMainWindow *>(m_window ? m_window->window() : nullptr))
+            main->statusBar()->showMessage(keyword, 5000);
+    });
+}
+
+QStringList DesktopHost::skippedStatements() const { return QStringList(m_skipped.begin(), m_skipped.end()); }
+
+} // namespace kvelt::q7lang::ui
