@@ -290,9 +290,9 @@ TEST(Q7Flow, GotoGosubReturn)
 TEST(Q7Flow, StatementsOfOtherFamiliesGoToTheHost)
 {
     TestHost host;
-    const RunResult r = runProgram(QStringLiteral("DIALOG Title\nLAS_FILE name\nTRACE done"), {}, host);
+    const RunResult r = runProgram(QStringLiteral("DIALOG Title\nACTIV_DIALOG\nTRACE done"), {}, host);
     EXPECT_TRUE(r.ok());
-    EXPECT_EQ(host.skipped, QStringList({"DIALOG", "LAS_FILE"}));
+    EXPECT_EQ(host.skipped, QStringList({"DIALOG", "ACTIV_DIALOG"}));
     EXPECT_EQ(r.trace, QStringList({"done"}));
 }
 
