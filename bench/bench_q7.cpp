@@ -183,8 +183,12 @@ void BM_ShaleIndexExampleToHandOver(benchmark::State &state)
     QDir().mkpath(env.tempFolder);
     env.wellDir = QFileInfo(QFileInfo(runDir).absolutePath()).absolutePath();
     env.plotting.fromApplication = true;
-    env.plotting.curveNames.setEntries({{QStringLiteral("Gamma ray"), QStringLiteral("GR")},
-                                        {QStringLiteral("Induction resistivity"), QStringLiteral("ILR")}});
+    std::vector<SCurveName> names(2);
+    names[0].name = QStringLiteral("Gamma ray");
+    names[0].mnemonic = QStringLiteral("GR");
+    names[1].name = QStringLiteral("Induction resistivity");
+    names[1].mnemonic = QStringLiteral("ILR");
+    env.plotting.curveNames.setEntries(std::move(names));
     HandOverHost host;
     host.run = RunChoice{QFileInfo(QFileInfo(runDir).absolutePath()).fileName(), QFileInfo(runDir).fileName()};
     for (auto _ : state) {

@@ -328,6 +328,12 @@ int q7Run(const QStringList &rest)
     ReferenceData &refs = referenceData();
     if (!refs.loadInformation(app.dbPath(), programDataDir()))
         clearPendingError();
+    // The curve-type reference names the curves a program saves and shows.
+    installDefaultReferenceFiles(programDataDir());
+    if (!refs.loadCurveNames(joinPath(programDataDir(), curveNamesFileName()))) {
+        err(takePendingError());
+        return kRefused;
+    }
 
     q7lang::RunEnvironment env;
     env.programFolder = programDataDir();

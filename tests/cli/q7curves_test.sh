@@ -9,10 +9,11 @@ EXAMPLES="$WORK/db/Q7-programs"
 [ "$(head -c 2 "$EXAMPLES/Shale index.q7prg" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "an example is not a UTF-16 program file"
 # A Run with gamma ray and resistivity curves.
 RUN=""
-for log in $(find "$WORK/db" -name Q7.q7log -size +100k); do
+while IFS= read -r -d '' log; do
   d=$(dirname "$log")
-  if "$CLI" run dump "$d" --lang en | grep -q '\[GR\]' && "$CLI" run dump "$d" --lang en | grep -q '\[ILR\]'; then RUN="$d"; break; fi
-done
+  "$CLI" run dump "$d" --lang en > "$WORK/dump" 2>/dev/null || continue
+  if grep -q '\[GR\]' "$WORK/dump" && grep -q '\[ILR\]' "$WORK/dump"; then RUN="$d"; break; fi
+done < <(find "$WORK/db" -name Q7.q7log -size +100k -print0)
 [ -n "$RUN" ] || fail "no demo Run with GR and ILR"
 RESEARCH=$(basename "$(dirname "$RUN")")
 LOGDIR=$(basename "$RUN")
@@ -55,7 +56,8 @@ expect_err "has no place in the working well"
 [ -z "$(find "$WORK" -name 'escaped*')" ] || fail "a Plotting was written outside the well"
 
 # LAS_FILE writes the prepared curves through the LAS writer.
-printf 'BEGIN_PROGRAM 1\nCURVE X\nX = A[1]\nLAS_CURVE X, GR\nLAS_FILE %s\\%s\\gamma\n' "$RESEARCH" "$LOGDIR" > "$WORK/las.q7prg"
+# (Run folders begin with "00", and "\\0" ends a text: the names come from variables.)
+printf 'BEGIN_PROGRAM 1\nCURVE X\nSTRING R, L\nX = A[1]\nGET_INFO_LOG 1,, R, L,\nLAS_CURVE X, GR\nLAS_FILE $R$\\$L$\\gamma\n' > "$WORK/las.q7prg"
 expect_rc 0 "$CLI" q7 run "$WORK/las.q7prg" --lang en --well-dir "$WELL" --input "$RUN:GR"
 [ -f "$RUN/gamma.las" ] || fail "LAS_FILE wrote no file: $(cat "$WORK/err")"
 grep -q '~Ascii Log Data\|~A' "$RUN/gamma.las" || fail "the LAS file has no data section"

@@ -47,7 +47,7 @@ public:
     std::optional<ResearchChoice> chooseResearch(const QString &) override { return researchAnswer; }
 };
 
-class Q7Curves : public ::testing::Test {
+class Q7CurveStatements : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,10 +68,14 @@ protected:
         e.wellDir = well;
         e.presetInputs = {inputs[0], inputs[1]};
         e.plotting.fromApplication = true;
-        e.plotting.curveNames.setEntries({{QStringLiteral("Gamma"), QStringLiteral("GK")},
-                                          {QStringLiteral("Resistivity"), QStringLiteral("RES")},
-                                          {QStringLiteral("Shale index"), QStringLiteral("SHI")},
-                                          {QStringLiteral("Deviation"), QStringLiteral("DVL")}});
+        std::vector<SCurveName> names;
+        for (const auto &[name, mnemonic] : {std::pair{"Gamma", "GK"}, {"Resistivity", "RES"}, {"Shale index", "SHI"}, {"Deviation", "DVL"}}) {
+            SCurveName n;
+            n.name = QString::fromLatin1(name);
+            n.mnemonic = QString::fromLatin1(mnemonic);
+            names.push_back(n);
+        }
+        e.plotting.curveNames.setEntries(std::move(names));
         return e;
     }
     // Runs `body` after two input curves and two curve variables X1 = A[1],
@@ -97,7 +101,7 @@ protected:
     std::vector<InputCurveChoice> inputs;
 };
 
-TEST_F(Q7Curves, SaveCurveStoresUnderTheTypeNameInTheInputsRun)
+TEST_F(Q7CurveStatements, SaveCurveStoresUnderTheTypeNameInTheInputsRun)
 {
     // X1 doubled replaces the recorded "Gamma" without a question; a suffix
     // and a type make a new curve; the Run keeps the others.
@@ -127,7 +131,7 @@ TEST_F(Q7Curves, SaveCurveStoresUnderTheTypeNameInTheInputsRun)
         EXPECT_EQ(run(QString::fromUtf8(e.line)).error(), e.error) << e.line;
 }
 
-TEST_F(Q7Curves, DisplayParametersPlaceTheCurve)
+TEST_F(Q7CurveStatements, DisplayParametersPlaceTheCurve)
 {
     QByteArray before;
     ASSERT_TRUE(readWholeFile(db::runFilePath(runDir), &before));
@@ -209,7 +213,7 @@ TEST_F(Q7Curves, DisplayParametersPlaceTheCurve)
     EXPECT_EQ(runCurves().back().desc.name(), QStringLiteral("Gamma_k"));
 }
 
-TEST_F(Q7Curves, HandedOverPlottingGetsACompleteLayout)
+TEST_F(Q7CurveStatements, HandedOverPlottingGetsACompleteLayout)
 {
     CurvesHost h;
     // Curves on strip 1 (where the depth column is) and strip 2 of level 3.
@@ -276,7 +280,7 @@ TEST_F(Q7Curves, HandedOverPlottingGetsACompleteLayout)
         EXPECT_EQ(run(QString::fromUtf8(e.lines)).error(), e.error) << e.lines;
 }
 
-TEST_F(Q7Curves, PlottingPathRule)
+TEST_F(Q7CurveStatements, PlottingPathRule)
 {
     struct {
         const char *text;
@@ -307,7 +311,7 @@ TEST_F(Q7Curves, PlottingPathRule)
     EXPECT_TRUE(plottingPath(QString(), QStringLiteral("Result"), QStringLiteral("T")).isEmpty());
 }
 
-TEST_F(Q7Curves, PutCrv)
+TEST_F(Q7CurveStatements, PutCrv)
 {
     CurvesHost h;
     // Top 1000 m, step 10 cm: 1000.04 m is 100004 cm, on the grid 100000;
@@ -338,7 +342,7 @@ TEST_F(Q7Curves, PutCrv)
     EXPECT_TRUE(run(QStringLiteral("PUT_CRV X1,1000,214748")).ok());
 }
 
-TEST_F(Q7Curves, InputCurvesAndGroups)
+TEST_F(Q7CurveStatements, InputCurvesAndGroups)
 {
     EXPECT_TRUE(db::curveFitsInput("GK", "Gamma", "", "", environment().plotting.curveNames));
     EXPECT_FALSE(db::curveFitsInput("GK", "Gamma_old", "", "", environment().plotting.curveNames));
@@ -406,7 +410,7 @@ TEST_F(Q7Curves, InputCurvesAndGroups)
     EXPECT_EQ(runProgram(QStringLiteral("SET_WW"), e, w).error(), 0);
 }
 
-TEST_F(Q7Curves, HandOverIsASynchronisation)
+TEST_F(Q7CurveStatements, HandOverIsASynchronisation)
 {
     // The worker pauses itself before the host takes the Plotting, waits in
     // the pause until the Plotting is continued, and a pause the user set
@@ -484,7 +488,7 @@ TEST_F(Q7Curves, HandOverIsASynchronisation)
     EXPECT_EQ(quiet.tones.size(), 1u);
 }
 
-TEST_F(Q7Curves, LasFileWritesThePreparedCurves)
+TEST_F(Q7CurveStatements, LasFileWritesThePreparedCurves)
 {
     const QString blank = env.root() + QStringLiteral("/blank.txt");
     ASSERT_TRUE(writeFileAtomic(blank, QByteArray("~Version\r\n VERS. 2.0 :\r\n NULL. -999.25 :\r\n~Curve\r\n")));
