@@ -4,6 +4,8 @@
 
 #include "base/Messages.h"
 #include "base/PendingError.h"
+#include "q7lang/FileStatements.h"
+#include "q7lang/Interpreter.h"
 #include "q7lang/ProgramRun.h"
 #include "q7lang/Q7Texts.h"
 #include "q7lang/Statements.h"
@@ -289,10 +291,14 @@ TEST(Q7Flow, GotoGosubReturn)
 
 TEST(Q7Flow, StatementsOfOtherFamiliesGoToTheHost)
 {
+    // Every family is built into this program: take one statement's handler
+    // away for the test, as a build without that family would have it.
+    q7lang::setStatementHandler(q7lang::Stmt::Sound, nullptr);
     TestHost host;
-    const RunResult r = runProgram(QStringLiteral("LAS_FILE name\nTRACE done"), {}, host);
+    const RunResult r = runProgram(QStringLiteral("SOUND 440,1\nTRACE done"), {}, host);
+    q7lang::installFileStatements();
     EXPECT_TRUE(r.ok());
-    EXPECT_EQ(host.skipped, QStringList({"LAS_FILE"}));
+    EXPECT_EQ(host.skipped, QStringList({"SOUND"}));
     EXPECT_EQ(r.trace, QStringList({"done"}));
 }
 

@@ -1,4 +1,9 @@
 #include "q7lang/ui/DesktopHost.h"
+#include "app/ui/MainWindow.h"
+#include "q7lang/ProgramRun.h"
+#include "q7lang/ui/CQ7PrgFrm.h"
+#include "q7lang/ui/ProgramCurvesUi.h"
+#include "q7lang/ui/ProgramDialogWindow.h"
 
 #include "app/AppContext.h"
 #include "base/UserInteraction.h"
@@ -79,6 +84,41 @@ void DesktopHost::statementWithoutHandler(const QString &keyword, const QString 
         m_skipped.insert(keyword);
         if (auto *main = qobject_cast<QMainWindow *>(m_window ? m_window->window() : nullptr))
             main->statusBar()->showMessage(keyword, 5000);
+    });
+}
+
+bool DesktopHost::showDialog(ProgramDialog &dialog)
+{
+    return onGui([&] { return showProgramDialog(m_window, dialog); });
+}
+
+std::optional<InputCurveChoice> DesktopHost::chooseInputCurve(const InputCurveRequest &request)
+{
+    return onGui([&] { return ui::chooseInputCurve(m_window, request); });
+}
+
+std::optional<RunChoice> DesktopHost::chooseRun(const QString &wellDir, const QString &prompt)
+{
+    return onGui([&] { return ui::chooseRun(m_window, wellDir, prompt); });
+}
+
+std::optional<ResearchChoice> DesktopHost::chooseResearch(const QString &wellDir)
+{
+    return onGui([&] { return ui::chooseResearch(m_window, wellDir); });
+}
+
+bool DesktopHost::openPlotting(PlottingHandOver &&handOver)
+{
+    return onGui([&] {
+        auto *main = dynamic_cast<MainWindow *>(m_window.data());
+        if (!main)
+            return false;
+        // The program waits paused until the Plotting window closes.
+        QPointer<CQ7PrgFrm> frame = m_frame;
+        return ui::openPlotting(*main, std::move(handOver), [frame] {
+            if (frame && frame->run())
+                frame->run()->resume();
+        });
     });
 }
 

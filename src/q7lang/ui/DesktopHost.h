@@ -56,6 +56,11 @@ public:
     QString chooseWorkingWell() override;
     void tone(int hertz, int milliseconds) override;
     void statementWithoutHandler(const QString &keyword, const QString &arguments) override;
+    bool showDialog(ProgramDialog &dialog) override;
+    std::optional<InputCurveChoice> chooseInputCurve(const InputCurveRequest &request) override;
+    std::optional<RunChoice> chooseRun(const QString &wellDir, const QString &prompt) override;
+    std::optional<ResearchChoice> chooseResearch(const QString &wellDir) override;
+    bool openPlotting(PlottingHandOver &&handOver) override;
 
     // The statements without a handler met in the current run (for the
     // window's status line).
