@@ -13,6 +13,7 @@
 #include "app/ui/MainWindow.h"
 #include "base/Messages.h"
 #include "base/UserInteraction.h"
+#include "db/DbNames.h"
 #include "db/demo/DemoDatabase.h"
 #include "db/RunFile.h"
 #include "db/ui/CrvDlg.h"
@@ -68,7 +69,8 @@ private Q_SLOTS:
     {
         setInterfaceLanguage(Language::English);
         DocumentKinds::instance().createAll();
-        QVERIFY(referenceData().loadCurveNames(QStringLiteral(":/defaults/curve-names.en.txt")));
+        QVERIFY(installDefaultReferenceFiles(env.root()));
+        QVERIFY(referenceData().loadCurveNames(env.root() + QLatin1Char('/') + curveNamesFileName()));
         root = env.root() + QStringLiteral("/db");
         QString error;
         QVERIFY2(db::buildDemoDatabase(root, nullptr, &error), qPrintable(error));
