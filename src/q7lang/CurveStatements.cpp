@@ -67,7 +67,7 @@ std::optional<QString> typeName(Interpreter &in, const QString &type)
 plotting::SCrvPlnW plnRecordOf(const db::DbCurve &c)
 {
     plotting::SCrvPlnW r;
-    r.setHead(c.desc.raw.left(db::SCrvW::kHeadSize), false);
+    r.setHead(c.desc.head(), false);
     r.values = c.values;
     r.loaded = true;
     return r;
@@ -1062,7 +1062,7 @@ std::optional<InputCurveChoice> inputCurveChoiceOf(const QString &runDir, const 
     if (!db::readRunInfo(runDir, false, &info))
         return std::nullopt;
     InputCurveChoice c;
-    c.record.setHead(curve.raw.left(db::SCrvW::kHeadSize), false);
+    c.record.setHead(curve.head(), false);
     c.record.setResearchName(QFileInfo(QFileInfo(runDir).absolutePath()).fileName());
     c.record.setRunName(QFileInfo(runDir).fileName());
     c.record.setRunLabel(db::runDisplayNameOfHeader(info.header()));

@@ -28,8 +28,9 @@ expect_err "is not available"
 # The menu marks the commands not built yet, with what brings them.
 expect_rc 0 "$CLI" menu --json --lang en
 item() { tr -d ' \n' < "$WORK/out" | grep -o "{[^{}]*\"id\":$1[,}][^{}]*" ; }
-item 12700 | grep -q '"built":false' || fail "12700 not marked unbuilt"
-item 12700 | grep -q '"comesWith":"issue13"' || fail "12700 does not say what brings it"
+item 12900 | grep -q '"built":false' || fail "12900 not marked unbuilt"
+item 12900 | grep -q '"comesWith":"notyetfiled:Researchdocuments"' || fail "12900 does not say what brings it"
+item 12700 | grep -q '"built":true' || fail "12700 not marked built"
 item 12811 | grep -q '"built":true' || fail "12811 not marked built"
 
 # Without XDG_RUNTIME_DIR: never a folder another user could have made.

@@ -98,7 +98,7 @@ void TstQ7Editor::initTestCase()
         if (!wells.build(field.absoluteFilePath()) || wells.count() == 0)
             continue;
         a.setWorkWellField(field.fileName());
-        a.setWorkWellId(db::SWellIdW::make(wells.name(0), QString()).raw);
+        a.setWorkWellId(db::SWellIdW::make(wells.name(0), QString()).raw());
         a.setWorkWellSelected(true);
         m_wellDir = db::workWellDir(a.dbPath(), a.workWellField(), a.workWellNumber());
         break;

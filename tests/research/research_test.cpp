@@ -218,7 +218,7 @@ TEST(RunHeader, FileBytesDropInMemoryStateOnly)
     log.setWord(20, 0x55555555u); // reserved
     log.setFlags(SInfoLog::kRecorded | SInfoLog::kMarkedForExport | SInfoLog::kStepMode | SInfoLog::kMonitorOnly
                  | SInfoLog::kSecondStageOwed | SInfoLog::kMappedFrames | 3u);
-    const SInfoLog f(log.test::readFileBytes());
+    const SInfoLog f(log.fileBytes());
     EXPECT_EQ(f.word(0), 0u);
     EXPECT_EQ(f.word(4), 0u);
     EXPECT_EQ(f.frames(), 1234u);

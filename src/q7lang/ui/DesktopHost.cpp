@@ -113,11 +113,12 @@ bool DesktopHost::openPlotting(PlottingHandOver &&handOver)
         auto *main = dynamic_cast<MainWindow *>(m_window.data());
         if (!main)
             return false;
-        // The program waits paused until the Plotting window closes.
-        QPointer<CQ7PrgFrm> frame = m_frame;
-        return ui::openPlotting(*main, std::move(handOver), [frame] {
-            if (frame && frame->run())
-                frame->run()->resume();
+        // The program waits paused until the Plotting window closes (or the
+        // user continues it from the program window).
+        std::weak_ptr<ProgramRun> run = m_frame ? m_frame->run() : nullptr;
+        return ui::openPlotting(*main, std::move(handOver), [run] {
+            if (const std::shared_ptr<ProgramRun> r = run.lock())
+                r->continueAfterPlotting();
         });
     });
 }
